@@ -1,0 +1,20 @@
+// Text rules shared by the whole core: byte strings, positions counted from 1, exact
+// comparisons, and case changes that touch only the letters A-Z and a-z (bytes of 128 and
+// above are never changed, whatever the locale).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Position (from 1) of the first occurrence of Sub in S, or 0 when it does not occur or
+// either text is empty.
+std::size_t Pos(std::string_view Sub, std::string_view S);
+
+inline bool Contains(std::string_view S, std::string_view Sub) { return Pos(Sub, S) != 0; }
+
+constexpr char UpperChar(char C) { return (C >= 'a' && C <= 'z') ? char(C - 'a' + 'A') : C; }
+constexpr char LowerChar(char C) { return (C >= 'A' && C <= 'Z') ? char(C - 'A' + 'a') : C; }
+
+std::string UpperCase(std::string_view S);
+std::string LowerCase(std::string_view S);
