@@ -35,4 +35,12 @@ TEST(SearchResults, FilterOverwritesInPlaceKeepingLengthAndOrder)
     EXPECT_EQ(Links, (TStringList{"http://a.com/x", "", "", "http://c.org/"}));
 }
 
+TEST(SearchResults, QueryURLsCarryTheKeywordsAsTyped)
+{
+    EXPECT_EQ(QueryURL("www.google.com", "two words", 1),
+              "http://www.google.com/search?hl=en&lr=&ie=UTF-8&oe=UTF-8&q=two words");
+    EXPECT_EQ(QueryURL("127.0.0.1:8080", " A&b ", 2),
+              "http://127.0.0.1:8080/search?q= A&b &hl=en&lr=&ie=UTF-8&oe=UTF-8&start=10&sa=N");
+}
+
 } // namespace

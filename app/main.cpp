@@ -1,0 +1,22 @@
+// Sorvane: start-up only. The window does the rest.
+#include "ErrorGuard.h"
+#include "Unit1.h"
+
+#include <QApplication>
+
+#ifndef SORVANE_SEARCH_HOST
+#define SORVANE_SEARCH_HOST "www.google.com"
+#endif
+
+int main(int argc, char *argv[])
+{
+    // The browser engine, loaded later as a plugin, needs this before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication Application(argc, argv);
+    QApplication::setApplicationName(ApplicationTitle);
+
+    TForm1 Form1;
+    Form1.SearchHost = QStringLiteral(SORVANE_SEARCH_HOST);
+    Form1.show();
+    return QApplication::exec();
+}
