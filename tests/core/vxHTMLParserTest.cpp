@@ -1,1 +1,400 @@
+#include "vxHTMLParser.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using TLines = std::vector<std::string>;
+
+TStringList MakeList(const TLines &Lines)
+{
+    TStringList List;
+    for (const std::string &Line : Lines)
+        List.Add(Line);
+    return List;
+}
+
+// A parser with every event attached, each call written to Events as "kind:argument".
+struct TLoggedParser
+{
+    TvxHTMLParser Parser;
+    TLines Events;
+
+    TLoggedParser()
+    {
+        const auto Log = [this](const char *Kind) {
+            return [this, Kind](TvxHTMLParser &, const std::string &Text) {
+                Events.push_back(std::string(Kind) + ":" + Text);
+            };
+        };
+        Parser.OnFoundText = Log("text");
+        Parser.OnFoundTag = Log("tag");
+        Parser.OnFoundComment = Log("comment");
+        Parser.OnFoundHyperlink = Log("link");
+    }
+
+    TLines Parse(const TLines &Lines)
+    {
+        Events.clear();
+        Parser.HTML = MakeList(Lines);
+        Parser.Parse();
+        return Events;
+    }
+};
+
+struct TScanCase
+{
+    const char *Name;
+    TLines Lines;
+    TLines Events;
+};
+
+TEST(vxHTMLParserTest, ScannerSplitsTextTagsAndCommentsAcrossLines)
+{
+    const std::vector<TScanCase> Cases = {
+        {"text and tags", {"a<b>c"}, {"text:a", "tag:b", "text:c"}},
+        {"adjacent tags report no empty text", {"<p><i>"}, {"tag:p", "tag:i"}},
+        {"line breaks add nothing to text", {"Hello", "world<p>"}, {"text:Helloworld", "tag:p"}},
+        {"line breaks add nothing to a tag", {"<a", "href=x>"}, {"tag:ahref=x"}},
+        {"empty lines are skipped", {"", "x", "", "<br>", ""}, {"text:x", "tag:br"}},
+        {"a '<' inside a tag restarts it", {"<a <b>"}, {"tag:b"}},
+        {"runs of '<' keep only the last", {"x<<<", "<i>y"}, {"text:x", "tag:i", "text:y"}},
+        {"'>' outside a tag is text", {"a > b<p>c>d"}, {"text:a > b", "tag:p", "text:c>d"}},
+        {"a tag ends at its first '>'", {"<a>>"}, {"tag:a", "text:>"}},
+        {"empty tag", {"<>"}, {"tag:"}},
+        {"tag still open at the end is dropped", {"text<a href=", "x"}, {"text:text"}},
+        {"a tab does not end a tag name", {"<a\thref=x>"}, {"tag:a\thref=x"}},
+        {"comment with blanks", {"<!-- note -->"}, {"comment:note"}},
+        {"comment without blanks calls nothing", {"<!--note-->"}, {}},
+        {"comment ends at a '>'", {"<!-- a > b -->"}, {"comment:", "text: b -->"}},
+        {"comment across lines", {"<!-- one", "two -->"}, {"comment:onetwo"}},
+        {"link of an unlisted scheme",
+         {"<a href=\"news://x\">"},
+         {"tag:a href=\"news://x\"", "link:news://x"}},
+    };
+    for (const TScanCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TLoggedParser Logged;
+        EXPECT_EQ(Logged.Parse(Case.Lines), Case.Events);
+    }
+}
+
+TEST(vxHTMLParserTest, OnParsingIsCalledBeforeEachCharacterOfNonEmptyLines)
+{
+    TvxHTMLParser Parser;
+    Parser.HTML = MakeList({"<a href=x>y", "", "z"});
+    // Each call records its line, the line count and the links found so far: the link of
+    // the A tag is filed only once its ">" has been announced and scanned.
+    std::vector<std::vector<int>> Calls;
+    Parser.OnParsing = [&Calls](TvxHTMLParser &Sender, int Lines, int Total) {
+        Calls.push_back({Lines, Total, Sender.Parsed.Hyperlinks.Count()});
+    };
+    Parser.Parse();
+    std::vector<std::vector<int>> Expected(10, {1, 3, 0});
+    Expected.push_back({1, 3, 1});
+    Expected.push_back({3, 3, 1});
+    EXPECT_EQ(Calls, Expected);
+}
+
+TEST(vxHTMLParserTest, AHandlerMayDetachOnParsingWhileItRuns)
+{
+    TvxHTMLParser Parser;
+    Parser.HTML = MakeList({"abc<p>def"});
+    int Calls = 0;
+    Parser.OnParsing = [&Calls](TvxHTMLParser &Sender, int, int) {
+        if (++Calls == 2)
+            Sender.OnParsing = nullptr;
+    };
+    TLines Texts;
+    Parser.OnFoundText = [&Texts](TvxHTMLParser &, const std::string &Text) {
+        Texts.push_back(Text);
+    };
+    Parser.Parse();
+    EXPECT_EQ(Calls, 2);
+    EXPECT_EQ(Texts, (TLines{"abc", "def"}));
+}
+
+struct TTitleCase
+{
+    const char *Name;
+    TLines Lines;
+    std::string Title;
+    TLines Events;
+};
+
+TEST(vxHTMLParserTest, TitleCollectsTextAndInnerTags)
+{
+    const std::vector<TTitleCase> Cases = {
+        {"plain", {"<title>Foo</title>"}, "Foo", {"tag:title", "tag:/title"}},
+        {"each text run replaces the title",
+         {"<title>Foo <b>bar</b> baz</title>"},
+         " baz",
+         {"tag:title", "tag:/title"}},
+        {"inner tags are appended",
+         {"<title><b></i></title>"},
+         "<b></i>",
+         {"tag:title", "tag:/title"}},
+        {"any case", {"<TITLE>Foo</Title>"}, "Foo", {"tag:TITLE", "tag:/Title"}},
+        {"closing tag with attributes", {"<title>a</title x>"}, "a", {"tag:title", "tag:/title x"}},
+        {"text after the title is reported",
+         {"<title>a</title>b<p>"},
+         "a",
+         {"tag:title", "tag:/title", "text:b", "tag:p"}},
+        {"a tag holding /TITLE leaves the title open",
+         {"<title>a<x/title>"},
+         "",
+         {"tag:title", "tag:x/title"}},
+    };
+    for (const TTitleCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TLoggedParser Logged;
+        EXPECT_EQ(Logged.Parse(Case.Lines), Case.Events);
+        EXPECT_EQ(Logged.Parser.Parsed.Title, Case.Title);
+    }
+}
+
+TEST(vxHTMLParserTest, OpenTitleCarriesIntoTheNextParse)
+{
+    TLoggedParser Logged;
+    EXPECT_EQ(Logged.Parse({"<title>Foo<b>"}), (TLines{"tag:title"}));
+    EXPECT_EQ(Logged.Parser.Parsed.Title, "");
+    // The second document starts inside the title, so its first tag is collected too.
+    EXPECT_EQ(Logged.Parse({"<i></title>"}), (TLines{"tag:/title"}));
+    EXPECT_EQ(Logged.Parser.Parsed.Title, "Foo<b><i>");
+}
+
+TEST(vxHTMLParserTest, TextAtTheEndClosesAnOpenTitle)
+{
+    TLoggedParser Logged;
+    Logged.Parse({"<title>Foo<b>"});
+    // The final text run leaves the title before it is handled, so it is ordinary text.
+    EXPECT_EQ(Logged.Parse({"bar"}), (TLines{"text:bar"}));
+    // What the title gathered stays, and a later closing tag still takes it.
+    EXPECT_EQ(Logged.Parse({"<b>x</title>"}), (TLines{"tag:b", "text:x", "tag:/title"}));
+    EXPECT_EQ(Logged.Parser.Parsed.Title, "Foo<b>");
+}
+
+struct TMetaCase
+{
+    const char *Tag;
+    std::string Keyword;
+    std::string Description;
+};
+
+TEST(vxHTMLParserTest, MetaTakesValueThenContent)
+{
+    const std::vector<TMetaCase> Cases = {
+        {R"(<meta name="keyword" CONTENT="a, b">)", "a, b", ""},
+        {R"(<meta name="keywords" CONTENT="a">)", "", ""},
+        {R"(<meta name="keyword" content="a">)", "", ""},
+        {R"(<META NAME="Description" CONTENT="About it">)", "", "About it"},
+        {R"(<meta name='keyword' VALUE='v'>)", "v", ""},
+        {R"(<meta name="keyword" VALUE="v" CONTENT="c">)", "c", ""},
+        {R"(<meta name="keyword" CONTENT="c" VALUE="v">)", "c", ""},
+        {R"(<meta name="keyword" VALUE="v" content="c">)", "v", ""},
+        {R"(<meta name=keyword CONTENT="k">)", "", ""},
+        {R"(<meta CONTENT="k" name=keyword>)", "k", ""},
+        {R"(<meta name="keyword" CONTENT="a"><meta name="keyword" CONTENT="b">)", "b", ""},
+    };
+    for (const TMetaCase &Case : Cases) {
+        SCOPED_TRACE(Case.Tag);
+        TvxHTMLParser Parser;
+        Parser.HTML = MakeList({Case.Tag});
+        Parser.Parse();
+        EXPECT_EQ(Parser.Parsed.Keyword, Case.Keyword);
+        EXPECT_EQ(Parser.Parsed.Description, Case.Description);
+    }
+}
+
+TEST(vxHTMLParserTest, PictureAndFrameSources)
+{
+    TvxHTMLParser Parser;
+    Parser.HTML = MakeList({R"(<img title=src src="x.gif"><IMG SRC='a.png'><img>)",
+                            R"(<frame src="f.htm"><FRAMESET><frame name=x>)"});
+    Parser.Parse();
+    EXPECT_EQ(Parser.Parsed.Images, (TStringList{"src ", "a.png", ""}));
+    EXPECT_EQ(Parser.Parsed.FramePages, (TStringList{"f.htm", ""}));
+}
+
+TEST(vxHTMLParserTest, ParseResetsTheResultAndKeepsDocumentOrder)
+{
+    TLoggedParser Logged;
+    Logged.Parse({R"(<a href="http://a/x.htm"><img src=p.gif><meta name="keyword" CONTENT="k">)"});
+    EXPECT_EQ(Logged.Parse({"<a href=b>", "<A HREF=c>", "<a href=b>"}),
+              (TLines{"tag:a href=b", "tag:A HREF=c", "tag:a href=b"}));
+    const TParsed &Parsed = Logged.Parser.Parsed;
+    EXPECT_EQ(Parsed.Hyperlinks, (TStringList{"b", "c", "b"}));
+    EXPECT_EQ(Parsed.Locallinks, (TStringList{"b", "c", "b"}));
+    EXPECT_EQ(Parsed.HTTPlinks.Count() + Parsed.HTML.Remote.Count() + Parsed.Images.Count(), 0);
+    EXPECT_EQ(Parsed.Keyword, "");
+
+    EXPECT_EQ(Logged.Parse({}), TLines{});
+    EXPECT_EQ(Logged.Parser.Parsed.Hyperlinks.Count(), 0);
+}
+
+TEST(vxHTMLParserTest, MalformedInputParsesWhole)
+{
+    TLoggedParser Logged;
+    const std::string Megabyte(1 << 20, '<');
+    EXPECT_EQ(Logged.Parse({Megabyte, Megabyte}), TLines{});
+
+    std::string Hrefs;
+    for (int I = 0; I < 100000; ++I)
+        Hrefs += "<a href=\"";
+    EXPECT_EQ(Logged.Parse({Hrefs + "x>"}), (TLines{"tag:a href=\"x"}));
+    EXPECT_EQ(Logged.Parser.Parsed.Hyperlinks, TStringList{"x"});
+
+    const std::string Long(1 << 20, 'x');
+    const TLines OneTag = {"<a href=\"" + Long, Long + "\" title=" + Long + ">"};
+    const TLines Events = Logged.Parse(OneTag);
+    ASSERT_EQ(Events.size(), 1u);
+    EXPECT_EQ(Events[0], "tag:" + OneTag[0].substr(1) + OneTag[1].substr(0, OneTag[1].size() - 1));
+    EXPECT_EQ(Logged.Parser.Parsed.Hyperlinks, TStringList{Long + Long});
+}
+
+struct TAttributeCase
+{
+    std::string_view Tag;
+    std::string_view Name;
+    std::string Attribute;
+};
+
+TEST(vxHTMLParserTest, GetAttributeTakesTheFirstOccurrenceOfTheName)
+{
+    const std::vector<TAttributeCase> Cases = {
+        {R"(img title=src src="x.gif")", "src", "src "},
+        {R"(a href="page.htm" target=x)", "href", R"(href="page.htm" )"},
+        {R"(a href="a b.htm" x)", "HREF", R"(href="a b.htm" )"},
+        {"A HREF=X", "href", "HREF=X"},
+        {"a href=x", "href", "href=x"},
+        {R"(a x="1>2" y)", "x", R"(x="1>)"},
+        {"a b", "c", ""},
+        {"a href", "", ""},
+        {"", "href", ""},
+    };
+    for (const TAttributeCase &Case : Cases) {
+        SCOPED_TRACE(testing::Message() << "tag «" << Case.Tag << "», name «" << Case.Name << "»");
+        EXPECT_EQ(TvxHTMLParser::GetAttribute(Case.Tag, Case.Name), Case.Attribute);
+    }
+}
+
+TEST(vxHTMLParserTest, AttributeValueAndTextBetween)
+{
+    const std::vector<std::pair<std::string_view, std::string>> Values = {
+        {R"(href="page.htm" )", "page.htm"},
+        {"href='page.htm'", "page.htm"},
+        {"href=page.htm ", "page.htm "},
+        {"href", "href"},
+        {R"(x="a'b")", "a'b"},
+        {R"(x='a"b')", "b'"},
+        {"x=a=b", "a=b"},
+        {"x=\"open", "open"},
+        {"", ""},
+    };
+    for (const auto &[Text, Value] : Values) {
+        SCOPED_TRACE(Text);
+        EXPECT_EQ(TvxHTMLParser::AttributeValue(Text), Value);
+    }
+    const std::vector<std::pair<std::string_view, std::string>> Between = {
+        {"'abc'", "abc"}, {"x'abc", "abc"}, {"abc", "abc"}, {"''", ""}, {"a'b'c'd", "b"}, {"", ""},
+    };
+    for (const auto &[Text, Result] : Between) {
+        SCOPED_TRACE(Text);
+        EXPECT_EQ(TvxHTMLParser::TextBetween(Text, '\''), Result);
+    }
+}
+
+// Every list a link can land in, by the name used in the table below.
+std::vector<std::pair<std::string, const TStringList *>> LinkLists(const TParsed &Parsed)
+{
+    std::vector<std::pair<std::string, const TStringList *>> Lists = {
+        {"EMails", &Parsed.EMails},
+        {"HTTPlinks", &Parsed.HTTPlinks},
+        {"FTPlinks", &Parsed.FTPlinks},
+        {"Locallinks", &Parsed.Locallinks},
+    };
+    const std::pair<std::string, const TLocalRemote *> Pairs[] = {
+        {"HTML", &Parsed.HTML}, {"Image", &Parsed.Image},     {"Media", &Parsed.Media},
+        {"Java", &Parsed.Java}, {"ActiveX", &Parsed.ActiveX}, {"ASP", &Parsed.ASP},
+        {"PHP", &Parsed.PHP},   {"PERL", &Parsed.PERL},
+    };
+    for (const auto &[Name, Pair] : Pairs) {
+        Lists.emplace_back(Name + ".Local", &Pair->Local);
+        Lists.emplace_back(Name + ".Remote", &Pair->Remote);
+    }
+    return Lists;
+}
+
+struct TLinkCase
+{
+    std::string Tag;
+    std::string Link;
+    std::vector<std::string> Lists; // besides Hyperlinks; "OnFoundHyperlink" for the event
+};
+
+TEST(vxHTMLParserTest, LinksAreFiledByFileTypeAndScheme)
+{
+    const std::vector<TLinkCase> Cases = {
+        {R"(<a href="http://host/dir/page.html?x=1">)", "http://host/dir/page.html?x=1",
+         {"HTML.Remote", "HTTPlinks"}},
+        {R"(<a href="pics/a.gif">)", "pics/a.gif", {"Image.Local", "Locallinks"}},
+        {R"(<a href="http://host/dir/">)", "http://host/dir/", {"HTTPlinks"}},
+        {R"(<a href="https://host/a.php">)", "https://host/a.php", {"PHP.Local", "OnFoundHyperlink"}},
+        {R"(<a href="mailto:someone">)", "mailto:someone", {"EMails"}},
+        {R"(<a href="MailTo:a.b@host.com">)", "MailTo:a.b@host.com", {"EMails"}},
+        {R"(<a href="mailto:x@host.htm">)", "mailto:x@host.htm", {"HTML.Local", "EMails"}},
+        {R"(<a href="see mailto:ab">)", "see mailto:ab", {"EMails"}},
+        {R"(<a href="ftp://host/file.zip">)", "ftp://host/file.zip", {"FTPlinks"}},
+        {R"(<a href="ftp://host/setup.cab">)", "ftp://host/setup.cab", {"ActiveX.Local", "FTPlinks"}},
+        {R"(<a href="index.php3">)", "index.php3", {"PHP.Local", "Locallinks"}},
+        {R"(<a href="x.phtml">)", "x.phtml", {"HTML.Local", "Locallinks"}},
+        {R"(<a href="page.php?u=a/b">)", "page.php?u=a/b", {"Locallinks"}},
+        {R"(<a href="a.htm?b=c.gif">)", "a.htm?b=c.gif", {"HTML.Local", "Locallinks"}},
+        {R"(<a href="a?b.htm">)", "a?b.htm", {"Locallinks"}},
+        {"<a name=top>", "", {"Locallinks"}},
+        {"<a href=page.htm target=x>", "page.htm ", {"HTML.Local", "Locallinks"}},
+        {"<a href=pic.gif target=x>", "pic.gif ", {"Locallinks"}},
+        {"<A HREF='HTTP://HOST/PIC.JPEG'>", "HTTP://HOST/PIC.JPEG", {"Image.Remote", "HTTPlinks"}},
+        {R"(<a href="http://host/v/movie.Mpeg">)", "http://host/v/movie.Mpeg",
+         {"Media.Remote", "HTTPlinks"}},
+        {R"(<a href="scripts/app.js">)", "scripts/app.js", {"Java.Local", "Locallinks"}},
+        {R"(<a href="Applet.CLASS">)", "Applet.CLASS", {"Java.Local", "Locallinks"}},
+        {R"(<a href="http://host/default.asp">)", "http://host/default.asp", {"ASP.Remote", "HTTPlinks"}},
+        {R"(<a href="cgi-bin/run.cgi">)", "cgi-bin/run.cgi", {"PERL.Local", "Locallinks"}},
+        {R"(<a href="tool.pl">)", "tool.pl", {"PERL.Local", "Locallinks"}},
+        {R"(<a href="news://host/x.gif">)", "news://host/x.gif", {"Image.Local", "OnFoundHyperlink"}},
+        {R"(<a href="c:\dir\file.gif">)", R"(c:\dir\file.gif)", {"Image.Local", "Locallinks"}},
+        {R"(<a href="dir.gif\file">)", R"(dir.gif\file)", {"Locallinks"}},
+        {R"(<a href="http://host/x.htm:80">)", "http://host/x.htm:80", {"HTTPlinks"}},
+        {R"x(<a href="javascript:go('a.htm')">)x", "javascript:go('a.htm')",
+         {"HTML.Local", "Locallinks"}},
+    };
+    for (const TLinkCase &Case : Cases) {
+        SCOPED_TRACE(Case.Tag);
+        TvxHTMLParser Parser;
+        TLines Reported;
+        Parser.OnFoundHyperlink = [&Reported](TvxHTMLParser &, const std::string &Link) {
+            Reported.push_back(Link);
+        };
+        Parser.HTML = MakeList({Case.Tag});
+        Parser.Parse();
+        EXPECT_EQ(Parser.Parsed.Hyperlinks, TStringList{Case.Link});
+        const auto Listed = [&Case](const std::string &Name) {
+            return std::find(Case.Lists.begin(), Case.Lists.end(), Name) != Case.Lists.end();
+        };
+        EXPECT_EQ(Reported, Listed("OnFoundHyperlink") ? TLines{Case.Link} : TLines{});
+        for (const auto &[Name, List] : LinkLists(Parser.Parsed)) {
+            const TStringList Expected = !Listed(Name)      ? TStringList{}
+                                         : Name == "EMails" ? TStringList{Case.Link.substr(7)}
+                                                            : TStringList{Case.Link};
+            EXPECT_EQ(*List, Expected) << "list " << Name;
+        }
+    }
+}
+
+} // namespace
