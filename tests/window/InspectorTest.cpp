@@ -1,0 +1,4 @@
+#include <QtTest>
+class InspectorTest : public QObject { Q_OBJECT };
+QTEST_MAIN(InspectorTest)
+#include "InspectorTest.moc"

@@ -1,0 +1,108 @@
+// What the window tests share: a window pointed at a fixture server, the answering of modal
+// message boxes, and actions that run when the server has seen a number of requests.
+#pragma once
+
+#include "FixtureServer.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+
+inline QString HostOf(const TFixtureServer &Server)
+{
+    return QStringLiteral("127.0.0.1:%1").arg(Server.Port());
+}
+
+// The number of result-page requests that the server has received.
+inline int SearchRequestCount(const TFixtureServer &Server)
+{
+    int Count = 0;
+    for (const std::string &Request : Server.Requests())
+        if (Request.starts_with("GET /search"))
+            ++Count;
+    return Count;
+}
+
+struct TMessageBoxSeen
+{
+    QString Title;
+    QString Text;
+    QMessageBox::Icon Icon;
+};
+
+// Presses OK in every message box that opens while it exists, and keeps what each one showed.
+// A box in a test is never left open.
+class TMessageBoxAnswerer : public QObject
+{
+public:
+    TMessageBoxAnswerer()
+    {
+        connect(&FPoll, &QTimer::timeout, this, [this] {
+            auto *Box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!Box || !Box->isVisible())
+                return;
+            Seen.append({Box->windowTitle(), Box->text(), Box->icon()});
+            Box->button(QMessageBox::Ok)->click();
+        });
+        FPoll.start(20);
+    }
+
+    QList<TMessageBoxSeen> Seen;
+
+private:
+    QTimer FPoll;
+};
+
+// Runs Action once, as soon as the server has received Count result-page requests; the check
+// runs inside whatever wait the window is in.
+class TOnSearchRequest : public QObject
+{
+public:
+    TOnSearchRequest(const TFixtureServer &Server, int Count, std::function<void()> Action)
+    {
+        connect(&FPoll, &QTimer::timeout, this, [this, &Server, Count, Action] {
+            if (SearchRequestCount(Server) < Count)
+                return;
+            FPoll.stop();
+            Action();
+        });
+        FPoll.start(10);
+    }
+
+private:
+    QTimer FPoll;
+};
+
+// The rows of the result list as "rank url" lines.
+inline QStringList RowsOf(const QTreeWidget *List)
+{
+    QStringList Rows;
+    for (int I = 0; I < List->topLevelItemCount(); ++I)
+        Rows << List->topLevelItem(I)->text(0) + ' ' + List->topLevelItem(I)->text(1);
+    return Rows;
+}
+
+// The rows that a page's kept links give, ranked from FirstRank.
+inline QStringList RankedRows(const std::vector<std::string> &Links, int FirstRank)
+{
+    QStringList Rows;
+    for (std::size_t I = 0; I < Links.size(); ++I)
+        Rows << QString::number(FirstRank + int(I)) + ' ' + QString::fromStdString(Links[I]);
+    return Rows;
+}
+
+inline void VerifyIdle(const TForm1 &Form)
+{
+    QVERIFY(Form.Button1->isEnabled());
+    QVERIFY(!Form.Button3->isEnabled());
+    QCOMPARE(Form.Label3->text(), QStringLiteral("Idle...."));
+    QCOMPARE(Form.vxCoolGauge1->Progress(), 0);
+    QVERIFY(Form.Image1->isHidden());
+    QVERIFY(!Form.Image2->isHidden());
+}
