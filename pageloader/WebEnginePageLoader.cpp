@@ -60,17 +60,29 @@ public:
 private:
     void LoadingChanged(const QWebEngineLoadingInfo &Info)
     {
-        // A load stopped by a newer navigation has neither completed nor failed; the browser's
-        // own error page, shown after a failure, is not a page that completed.
         if (!OnLoadEnd)
             return;
-        const auto Status = Info.status();
-        if (Status == QWebEngineLoadingInfo::LoadFailedStatus ||
-            (Status == QWebEngineLoadingInfo::LoadSucceededStatus && Info.isErrorPage()))
-            OnLoadEnd(TLoadEnd::Failed, Info.url().toString());
-        else if (Status == QWebEngineLoadingInfo::LoadSucceededStatus)
-            OnLoadEnd(TLoadEnd::Succeeded, Info.url().toString());
+        switch (Info.status()) {
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+            // The browser's own error page, shown after a failure, is not a page that loaded.
+            OnLoadEnd(Info.isErrorPage() ? TLoadEnd::Failed : TLoadEnd::Succeeded,
+                      Info.url().toString());
+            break;
+        case QWebEngineLoadingInfo::LoadFailedStatus:
+            // An error status still delivers the server's page. A load aborted by a newer
+            // navigation has neither completed nor failed.
+            if (Info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
+                OnLoadEnd(TLoadEnd::Succeeded, Info.url().toString());
+            else if (Info.errorCode() != NetErrorAborted)
+                OnLoadEnd(TLoadEnd::Failed, Info.url().toString());
+            break;
+        default:
+            break;
+        }
     }
+
+    // Chromium's net::ERR_ABORTED.
+    static constexpr int NetErrorAborted = -3;
 
     // Declared first so that it is destroyed last: a page must not outlive its profile.
     QWebEngineProfile Profile;

@@ -263,6 +263,7 @@ TForm1::TRunEnd TForm1::SearchPage(const QPointer<TForm1> &Self, int Page,
     Label3->setText(QStringLiteral("Searching Google, with %1 - page %2").arg(Keywords).arg(Page));
     ResultList.Clear();
     // 5.3
+    const unsigned Navigation = ++FNavigations;
     try {
         WebBrowser1->Navigate(URL);
     } catch (const std::exception &) {
@@ -274,11 +275,16 @@ TForm1::TRunEnd TForm1::SearchPage(const QPointer<TForm1> &Self, int Page,
     // 5.4
     if (StopRequested)
         return TRunEnd::Ended;
-    // 5.5 A load that failed or never ended is reported like a navigation that failed.
+    // 5.5 A load that failed or never ended is reported like a navigation that failed. A
+    // load that a nested search superseded with its own ends the wait without failing.
     NavigationDone = false;
     FNavigationFailed = false;
-    const TWaitEnd Loaded =
-        WaitFor(Self, [this] { return NavigationDone || FNavigationFailed; }, PageTimeoutMs);
+    const TWaitEnd Loaded = WaitFor(
+        Self,
+        [this, Navigation] {
+            return NavigationDone || FNavigationFailed || FNavigations != Navigation;
+        },
+        PageTimeoutMs);
     if (Loaded == TWaitEnd::WindowGone)
         return TRunEnd::WindowGone;
     NavigationDone = false;

@@ -73,6 +73,7 @@ private:
 
     QMovie *FBusyMovie = nullptr;
     bool FNavigationFailed = false;
+    unsigned FNavigations = 0;
     bool FClosing = false;
     bool FCentred = false;
     std::list<std::shared_ptr<TFetchJob>> FFetchJobs;

@@ -2,6 +2,7 @@
 #include "Unit1.h"
 
 #include <QHeaderView>
+#include <QImageReader>
 #include <QMovie>
 #include <QtTest>
 
@@ -157,11 +158,13 @@ void Form1LayoutTest::Pictures()
     TForm1 Form;
     QMovie *Busy = Form.Image1->movie();
     QVERIFY(Busy);
-    QCOMPARE(Busy->frameCount(), 18);
-    QCOMPARE(Busy->loopCount(), -1);
-    QVERIFY(Busy->jumpToFrame(1));
-    QCOMPARE(Busy->nextFrameDelay(), 60);
-    QCOMPARE(Busy->currentImage().size(), QSize(18, 18));
+    QImageReader Frames(Busy->fileName());
+    QCOMPARE(Frames.imageCount(), 18);
+    QCOMPARE(Frames.loopCount(), -1);
+    for (int Frame = 0; Frame < 18; ++Frame) {
+        QCOMPARE(Frames.read().size(), QSize(18, 18));
+        QCOMPARE(Frames.nextImageDelay(), 60);
+    }
     const QPixmap Idle = Form.Image2->pixmap();
     QCOMPARE(Idle.size(), QSize(18, 18));
     QVERIFY(Idle.hasAlphaChannel());

@@ -2,7 +2,6 @@
 #include "WindowTestSupport.h"
 
 #include <QProcess>
-#include <QTcpServer>
 #include <QtTest>
 
 #include <chrono>
@@ -39,6 +38,7 @@ void SearchTest::WholeSearchListsBothPagesInOrder()
     Form.SearchHost = HostOf(Server);
     Form.show();
     Form.Edit2->setText(QStringLiteral("two words"));
+    TMessageBoxAnswerer Boxes;
     int GaugeAtPage2 = -1;
     QString StatusAtPage2;
     bool BusyAtPage2 = false;
@@ -55,6 +55,7 @@ void SearchTest::WholeSearchListsBothPagesInOrder()
     for (const std::string &Request : Server.Requests())
         if (Request.starts_with("GET /search"))
             Targets << QString::fromStdString(Request.substr(0, Request.find(" HTTP/")));
+    QVERIFY(Boxes.Seen.isEmpty());
     QCOMPARE(Targets, QStringList({"GET /search?hl=en&lr=&ie=UTF-8&oe=UTF-8&q=two%20words",
                                    "GET /search?q=two%20words&hl=en&lr=&ie=UTF-8&oe=UTF-8&start="
                                    "10&sa=N"}));
@@ -93,6 +94,7 @@ void SearchTest::StopDuringPage1WaitEndsAfterParsingWithoutListing()
     TForm1 Form;
     Form.SearchHost = HostOf(Server);
     Form.Edit2->setText(QStringLiteral("slow"));
+    TMessageBoxAnswerer Boxes;
     QString StatusAfterStop;
     bool SearchEnabledAfterStop = false;
     TOnSearchRequest AtPage1(Server, 1, [&] {
@@ -106,6 +108,7 @@ void SearchTest::StopDuringPage1WaitEndsAfterParsingWithoutListing()
 
     QCOMPARE(StatusAfterStop, QStringLiteral("Not connected - not doing anything"));
     QVERIFY(SearchEnabledAfterStop);
+    QVERIFY(Boxes.Seen.isEmpty());
     QCOMPARE(SearchRequestCount(Server), 1);
     QCOMPARE(Form.ListView1->topLevelItemCount(), 0);
     // Page 1 was parsed, and its links were neither filtered nor listed.
@@ -121,6 +124,7 @@ void SearchTest::SearchStartedInsideAStoppedOneRunsFirstThenTheOldOneGoesOn()
     TForm1 Form;
     Form.SearchHost = HostOf(Server);
     Form.Edit2->setText(QStringLiteral("slow"));
+    TMessageBoxAnswerer Boxes;
     QStringList RowsOfNestedRun;
     TOnSearchRequest AtPage1(Server, 1, [&] {
         QTest::mouseClick(Form.Button3, Qt::LeftButton);
@@ -133,6 +137,7 @@ void SearchTest::SearchStartedInsideAStoppedOneRunsFirstThenTheOldOneGoesOn()
 
     const QStringList Nested =
         RankedRows(Server.KeptLinks(1), 1) + RankedRows(Server.KeptLinks(2), 11);
+    QVERIFY(Boxes.Seen.isEmpty());
     QCOMPARE(RowsOfNestedRun, Nested);
     // The old run took the document the browser held then (the nested run's page 2) as its
     // page 1, then loaded its own page 2, numbering both by its own pages.
@@ -144,12 +149,8 @@ void SearchTest::SearchStartedInsideAStoppedOneRunsFirstThenTheOldOneGoesOn()
 
 void SearchTest::FailedLoadEndsTheRunWithTheConnectMessage()
 {
-    QTcpServer Closed;
-    QVERIFY(Closed.listen(QHostAddress::LocalHost));
-    const quint16 Port = Closed.serverPort();
-    Closed.close();
     TForm1 Form;
-    Form.SearchHost = QStringLiteral("127.0.0.1:%1").arg(Port);
+    Form.SearchHost = QStringLiteral("127.0.0.1:%1").arg(ClosedPort());
     Form.Edit2->setText(QStringLiteral("anything"));
     TMessageBoxAnswerer Boxes;
 

@@ -10,6 +10,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -17,6 +23,20 @@
 inline QString HostOf(const TFixtureServer &Server)
 {
     return QStringLiteral("127.0.0.1:%1").arg(Server.Port());
+}
+
+// A loopback port on which nothing listens: one that was free a moment ago.
+inline unsigned short ClosedPort()
+{
+    const int Socket = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in Address{};
+    Address.sin_family = AF_INET;
+    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t Length = sizeof Address;
+    bind(Socket, reinterpret_cast<sockaddr *>(&Address), Length);
+    getsockname(Socket, reinterpret_cast<sockaddr *>(&Address), &Length);
+    close(Socket);
+    return ntohs(Address.sin_port);
 }
 
 // The number of result-page requests that the server has received.
