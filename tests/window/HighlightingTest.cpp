@@ -1,5 +1,6 @@
 #include "Highlighting.h"
 
+#include "MarkedText.h"
 #include "MetaTags.h"
 
 #include <QScrollBar>
@@ -9,15 +10,6 @@
 #include <QtTest>
 
 namespace {
-
-const QColor Blue(0, 0, 255);
-
-// Texts in the tables mark blue characters with brackets: "<[meta]l>" is the view text
-// "<metal>" with "meta" coloured.
-QString Unmarked(QString Marked)
-{
-    return Marked.remove(u'[').remove(u']');
-}
 
 // The scratch copy after the search: every coloured character overwritten with '#'.
 QString Overwritten(const QString &Marked)
@@ -30,45 +22,6 @@ QString Overwritten(const QString &Marked)
         else
             Result += Inside ? QChar(u'#') : C;
     }
-    return Result;
-}
-
-// The view's text with its coloured characters in brackets, read character by character
-// through QTextCursor: blue ones in "[...]", any other colour in "{...}".
-QString Marked(QTextEdit &View)
-{
-    enum TColour
-    {
-        cNone,
-        cBlue,
-        cOther
-    };
-    const QString Text = View.toPlainText();
-    QString Result;
-    TColour Previous = cNone;
-    const auto Switch = [&Result, &Previous](TColour Next) {
-        if (Next == Previous)
-            return;
-        if (Previous != cNone)
-            Result += Previous == cBlue ? u']' : u'}';
-        if (Next != cNone)
-            Result += Next == cBlue ? u'[' : u'{';
-        Previous = Next;
-    };
-    for (int I = 0; I < Text.size(); ++I) {
-        TColour Colour = cNone;
-        if (Text[I] != u'\n') { // a block separator has no character format of its own
-            QTextCursor Cursor(View.document());
-            Cursor.setPosition(I);
-            Cursor.setPosition(I + 1, QTextCursor::KeepAnchor);
-            const QTextCharFormat Format = Cursor.charFormat();
-            if (Format.hasProperty(QTextFormat::ForegroundBrush))
-                Colour = Format.foreground().color() == Blue ? cBlue : cOther;
-        }
-        Switch(Colour);
-        Result += Text[I];
-    }
-    Switch(cNone);
     return Result;
 }
 

@@ -42,7 +42,7 @@ void SearchTest::WholeSearchListsBothPagesInOrder()
     int GaugeAtPage2 = -1;
     QString StatusAtPage2;
     bool BusyAtPage2 = false;
-    TOnSearchRequest AtPage2(Server, 2, [&] {
+    TOnRequest AtPage2(Server, "/search", 2, [&] {
         GaugeAtPage2 = Form.vxCoolGauge1->Progress();
         StatusAtPage2 = Form.Label3->text();
         BusyAtPage2 = !Form.Image1->isHidden() && Form.Image2->isHidden() &&
@@ -97,7 +97,7 @@ void SearchTest::StopDuringPage1WaitEndsAfterParsingWithoutListing()
     TMessageBoxAnswerer Boxes;
     QString StatusAfterStop;
     bool SearchEnabledAfterStop = false;
-    TOnSearchRequest AtPage1(Server, 1, [&] {
+    TOnRequest AtPage1(Server, "/search", 1, [&] {
         QTest::mouseClick(Form.Button3, Qt::LeftButton);
         StatusAfterStop = Form.Label3->text();
         SearchEnabledAfterStop = Form.Button1->isEnabled() && !Form.Button3->isEnabled() &&
@@ -126,7 +126,7 @@ void SearchTest::SearchStartedInsideAStoppedOneRunsFirstThenTheOldOneGoesOn()
     Form.Edit2->setText(QStringLiteral("slow"));
     TMessageBoxAnswerer Boxes;
     QStringList RowsOfNestedRun;
-    TOnSearchRequest AtPage1(Server, 1, [&] {
+    TOnRequest AtPage1(Server, "/search", 1, [&] {
         QTest::mouseClick(Form.Button3, Qt::LeftButton);
         Form.Edit2->setText(QStringLiteral("nested"));
         QTest::mouseClick(Form.Button1, Qt::LeftButton); // runs to its end in here
@@ -218,7 +218,7 @@ void SearchTest::WindowDeletedDuringAWaitEndsTheHandlerQuietly()
     Form->SearchHost = HostOf(Server);
     Form->Edit2->setText(QStringLiteral("slow"));
     QPointer<TForm1> Watch(Form);
-    TOnSearchRequest AtPage1(Server, 1, [&] { delete Form; });
+    TOnRequest AtPage1(Server, "/search", 1, [&] { delete Form; });
 
     Form->Button1Click();
 

@@ -39,14 +39,19 @@ inline unsigned short ClosedPort()
     return ntohs(Address.sin_port);
 }
 
-// The number of result-page requests that the server has received.
-inline int SearchRequestCount(const TFixtureServer &Server)
+// The number of requests the server has received for paths that start with Path.
+inline int RequestCount(const TFixtureServer &Server, const std::string &Path)
 {
     int Count = 0;
     for (const std::string &Request : Server.Requests())
-        if (Request.starts_with("GET /search"))
+        if (Request.starts_with("GET " + Path))
             ++Count;
     return Count;
+}
+
+inline int SearchRequestCount(const TFixtureServer &Server)
+{
+    return RequestCount(Server, "/search");
 }
 
 struct TMessageBoxSeen
@@ -79,15 +84,16 @@ private:
     QTimer FPoll;
 };
 
-// Runs Action once, as soon as the server has received Count result-page requests; the check
-// runs inside whatever wait the window is in.
-class TOnSearchRequest : public QObject
+// Runs Action once, as soon as the server has received Count requests for paths that start
+// with Path; the check runs inside whatever wait the window is in.
+class TOnRequest : public QObject
 {
 public:
-    TOnSearchRequest(const TFixtureServer &Server, int Count, std::function<void()> Action)
+    TOnRequest(const TFixtureServer &Server, std::string Path, int Count,
+               std::function<void()> Action)
     {
-        connect(&FPoll, &QTimer::timeout, this, [this, &Server, Count, Action] {
-            if (SearchRequestCount(Server) < Count)
+        connect(&FPoll, &QTimer::timeout, this, [this, &Server, Path, Count, Action] {
+            if (RequestCount(Server, Path) < Count)
                 return;
             FPoll.stop();
             Action();
