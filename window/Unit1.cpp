@@ -455,12 +455,18 @@ void TForm1::ListView1Click()
             if (RichEdit1->document()->isEmpty()) {
                 ShowFetchFailure();
             } else {
-                vxCoolGauge1->SetProgress(25);
+                // The colouring's gauge values lie outside the gauge's range: they change
+                // nothing but a repaint of the same picture, and with tens of thousands of
+                // occurrences those repaints alone would hold the window for seconds.
+                const auto SetGauge = [this](int Value) {
+                    if (Value >= vxCoolGauge1->MinValue() && Value <= vxCoolGauge1->MaxValue())
+                        vxCoolGauge1->SetProgress(Value);
+                };
+                SetGauge(25);
                 RichEdit2->setPlainText(RichEdit1->toPlainText());
                 TStringList Keywords;
                 SplitDelimited(' ', Edit2->text().toStdString(), Keywords);
-                HighlightKeywords(*RichEdit1, *RichEdit2, Keywords,
-                                  [this](int Value) { vxCoolGauge1->SetProgress(Value); });
+                HighlightKeywords(*RichEdit1, *RichEdit2, Keywords, SetGauge);
             }
         }
         // 8.
