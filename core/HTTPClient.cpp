@@ -187,22 +187,36 @@ public:
         body_limit(std::numeric_limits<std::uint64_t>::max());
     }
 
+    // Room for the next read. It starts small and doubles up to ReadSize while reads fill
+    // it, so a small answer stays cheap and a large one arrives in large reads.
     std::span<char> Space()
     {
-        if (Buffer.size() - End < ReadSize) {
-            std::memmove(Buffer.data(), Buffer.data() + Begin, End - Begin);
-            End -= Begin;
+        if (Begin == End)
+            Begin = End = 0;
+        if (Capacity < Wanted || Capacity - End < Wanted / 2) {
+            const std::size_t Pending = End - Begin;
+            if (Capacity < Wanted || Pending + Wanted / 2 > Capacity) {
+                Capacity = std::max(2 * Capacity, Pending + Wanted);
+                // Not zero-filled: only the pages that data reaches are ever touched.
+                auto Grown = std::make_unique_for_overwrite<char[]>(Capacity);
+                std::copy_n(Buffer.get() + Begin, Pending, Grown.get());
+                Buffer = std::move(Grown);
+            } else {
+                std::memmove(Buffer.get(), Buffer.get() + Begin, Pending);
+            }
             Begin = 0;
-            if (Buffer.size() - End < ReadSize)
-                Buffer.resize(End + ReadSize);
+            End = Pending;
         }
-        return {Buffer.data() + End, Buffer.size() - End};
+        Offered = Capacity - End;
+        return {Buffer.get() + End, Offered};
     }
 
     void Received(std::size_t Count)
     {
+        if (Count == Offered)
+            Wanted = std::min(2 * Wanted, ReadSize);
         if (!HeaderEnded)
-            CheckHeaderLines(Buffer.data() + End, Buffer.data() + End + Count);
+            CheckHeaderLines(Buffer.get() + End, Buffer.get() + End + Count);
         End += Count;
         Total += Count;
         Parse();
@@ -236,6 +250,11 @@ public:
 private:
     [[noreturn]] void Fail(std::string_view What) const { ::Fail(URL, What); }
 
+    [[noreturn]] void LineTooLong(std::string_view What) const
+    {
+        Fail(std::string(What) + " is longer than " + std::to_string(HTTPLineLimit) + " bytes");
+    }
+
     // Every line of the header must fit the line limit, and the header the header limit.
     void CheckHeaderLines(const char *From, const char *To)
     {
@@ -250,7 +269,7 @@ private:
                 break;
             const std::size_t Length = LineLength - (LastByte == '\r' ? 1 : 0);
             if (Length > HTTPLineLimit)
-                Fail("a response line is longer than " + std::to_string(HTTPLineLimit) + " bytes");
+                LineTooLong("a response line");
             HeaderEnded = Length == 0;
             HeaderBytes += LineLength + 1;
             LineLength = 0;
@@ -258,7 +277,7 @@ private:
             From = NewLine + 1;
         }
         if (!HeaderEnded && LineLength > HTTPLineLimit + 1)
-            Fail("a response line is longer than " + std::to_string(HTTPLineLimit) + " bytes");
+            LineTooLong("a response line");
         if (HeaderBytes + LineLength > HTTPHeaderLimit)
             Fail("the response header is longer than " + std::to_string(HTTPHeaderLimit) +
                  " bytes");
@@ -268,7 +287,7 @@ private:
     {
         while (Begin < End && !is_done()) {
             beast::error_code Ec;
-            const std::size_t Used = put(asio::buffer(Buffer.data() + Begin, End - Begin), Ec);
+            const std::size_t Used = put(asio::buffer(Buffer.get() + Begin, End - Begin), Ec);
             Begin += Used;
             if (Ec == http::error::need_more)
                 break;
@@ -282,12 +301,9 @@ private:
             if (Used == 0)
                 break;
         }
-        if (Begin == End)
-            Begin = End = 0;
         // Only a chunk-size line or the trailer can hold the parser back once the header is in.
         if (!is_done() && is_header_done() && End - Begin > HTTPLineLimit + 4)
-            Fail("a chunk line or the trailer is longer than " + std::to_string(HTTPLineLimit) +
-                 " bytes");
+            LineTooLong("a chunk line or the trailer");
     }
 
     void Append(std::string_view Piece)
@@ -374,7 +390,7 @@ private:
                               beast::error_code &) override
     {
         if (Extensions.size() > HTTPLineLimit)
-            Fail("a chunk line is longer than " + std::to_string(HTTPLineLimit) + " bytes");
+            LineTooLong("a chunk line");
         if (Size > HTTPBodyLimit - Body.size())
             TooLarge();
     }
@@ -392,7 +408,8 @@ private:
     TCookieStore &Cookies;
     const TTarget &Target;
 
-    std::vector<char> Buffer = std::vector<char>(ReadSize);
+    std::unique_ptr<char[]> Buffer;
+    std::size_t Capacity = 0, Offered = 0, Wanted = 16 * 1024;
     std::size_t Begin = 0, End = 0; // the received bytes the parser has not taken yet
     std::size_t Total = 0;
 

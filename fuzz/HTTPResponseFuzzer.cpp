@@ -1,3 +1,50 @@
+// The GET's response handling on arbitrary bytes. The first byte sets the size of the pieces
+// in which the rest arrives (0: all at once); the outcome must not depend on it, a body can
+// never be longer than what arrived, and both runs must leave the same cookies behind.
+#include "HTTPClient.h"
+
 #include <cstddef>
 #include <cstdint>
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *, size_t) { return 0; }
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view URL = "http://www.fuzz.example/dir/page.html";
+
+std::optional<std::string> Outcome(std::string_view Raw, std::size_t PieceSize,
+                                   TCookieStore &Cookies)
+{
+    try {
+        return HTTPResponseBody(Raw, URL, Cookies, PieceSize);
+    } catch (const THTTPError &) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
+{
+    if (Size == 0)
+        return 0;
+    const std::string_view Raw(reinterpret_cast<const char *>(Data) + 1, Size - 1);
+    const std::size_t PieceSize = Data[0] == 0 ? Raw.size() : Data[0];
+
+    TCookieStore AtOnce, InPieces;
+    const auto Whole = Outcome(Raw, Raw.size(), AtOnce);
+    const auto Pieces = Outcome(Raw, PieceSize, InPieces);
+    if (Whole != Pieces)
+        std::abort();
+    if (Whole && Whole->size() > Raw.size())
+        std::abort();
+    // The earliest time: every stored cookie is still alive, whenever its Max-Age was counted.
+    const TCookieTime Early = TCookieTime::min() + std::chrono::seconds(1);
+    for (const char *Host : {"www.fuzz.example", "fuzz.example", "other.example"})
+        for (const char *Path : {"/", "/dir", "/dir/page.html", "/other"})
+            if (Whole && AtOnce.Header(Host, Path, Early) != InPieces.Header(Host, Path, Early))
+                std::abort();
+    return 0;
+}

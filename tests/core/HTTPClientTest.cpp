@@ -81,6 +81,15 @@ TEST_F(HTTPClient, FirstFetchSendsExactlyTheDescribedRequest)
     }
 }
 
+TEST_F(HTTPClient, HostNamesAreLookedUp)
+{
+    const std::string Named = "localhost:" + std::to_string(Server.Port());
+    EXPECT_EQ(Outcome(Client, "http://" + Named + "/site/named.html"), FixtureSitePage);
+    const auto Requests = Server.Requests();
+    ASSERT_EQ(Requests.size(), 1u);
+    EXPECT_EQ(Requests[0], ExpectedRequest("/site/named.html", Named));
+}
+
 TEST_F(HTTPClient, HostLineNamesThePortUnlessItIs80)
 {
     const struct
