@@ -1,4 +1,5 @@
-// The two result pages of a search, and the filter that keeps a search's result links among all the links of a result page.
+// The two result pages of a search, and the filter that keeps a search's result links among all the
+// links of a result page.
 #pragma once
 
 #include "StringList.h"

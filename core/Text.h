@@ -11,10 +11,19 @@
 // either text is empty.
 std::size_t Pos(std::string_view Sub, std::string_view S);
 
-inline bool Contains(std::string_view S, std::string_view Sub) { return Pos(Sub, S) != 0; }
+inline bool Contains(std::string_view S, std::string_view Sub)
+{
+    return Pos(Sub, S) != 0;
+}
 
-constexpr char UpperChar(char C) { return (C >= 'a' && C <= 'z') ? char(C - 'a' + 'A') : C; }
-constexpr char LowerChar(char C) { return (C >= 'A' && C <= 'Z') ? char(C - 'A' + 'a') : C; }
+constexpr char UpperChar(char C)
+{
+    return (C >= 'a' && C <= 'z') ? char(C - 'a' + 'A') : C;
+}
+constexpr char LowerChar(char C)
+{
+    return (C >= 'A' && C <= 'Z') ? char(C - 'A' + 'a') : C;
+}
 
 std::string UpperCase(std::string_view S);
 std::string LowerCase(std::string_view S);

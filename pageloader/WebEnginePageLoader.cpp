@@ -25,8 +25,7 @@ protected:
     }
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int,
                                   const QString &) override
-    {
-    }
+    {}
 };
 
 class TWebEnginePageLoader : public TPageLoaderEngine

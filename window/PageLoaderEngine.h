@@ -17,7 +17,11 @@
 class TPageLoaderEngine
 {
 public:
-    enum class TLoadEnd { Succeeded, Failed };
+    enum class TLoadEnd
+    {
+        Succeeded,
+        Failed
+    };
 
     virtual ~TPageLoaderEngine() = default;
 

@@ -21,15 +21,19 @@
 #include <stdexcept>
 #include <thread>
 
-static void InitPictures() { Q_INIT_RESOURCE(Unit1); }
+static void InitPictures()
+{
+    Q_INIT_RESOURCE(Unit1);
+}
 
 namespace {
 
 const QString IdleText = QStringLiteral("Idle....");
 const QString ConnectFailure =
     QStringLiteral("Unable to connect to google, check your internet connection and try again");
-const QString FetchFailure = QStringLiteral("Could not retrieve meta tags, either url is invalid, "
-                                            "your internet isn't working or there site contains none");
+const QString FetchFailure =
+    QStringLiteral("Could not retrieve meta tags, either url is invalid, "
+                   "your internet isn't working or there site contains none");
 const QString FetchFailureStatus = QStringLiteral("Failed, could not retrieve data");
 
 // A search gives up on a page load, or on the page's answer, after this long.
@@ -111,8 +115,7 @@ TForm1::TForm1(QWidget *parent)
     connect(ListView1, &TListView::Click, this, &TForm1::ListView1Click);
     connect(WebBrowser1, &TWebBrowser::NavigateComplete2, this,
             &TForm1::WebBrowser1NavigateComplete2);
-    connect(WebBrowser1, &TWebBrowser::NavigateError, this,
-            [this] { FNavigationFailed = true; });
+    connect(WebBrowser1, &TWebBrowser::NavigateError, this, [this] { FNavigationFailed = true; });
 
     Edit2->setFocus();
     FormCreate();
@@ -251,16 +254,17 @@ TForm1::TRunEnd TForm1::SearchPages(const QPointer<TForm1> &Self)
 
 // One page of a search. It returns Ended both when the page is done and when the run must end
 // (StopRequested is then set, and the next page's first check ends it).
-TForm1::TRunEnd TForm1::SearchPage(const QPointer<TForm1> &Self, int Page,
-                                   const QString &Keywords, TStringList &ResultList)
+TForm1::TRunEnd TForm1::SearchPage(const QPointer<TForm1> &Self, int Page, const QString &Keywords,
+                                   TStringList &ResultList)
 {
     // 5.1
     if (StopRequested)
         return TRunEnd::Ended;
     // 5.2
-    const QString URL = QString::fromStdString(
-        QueryURL(SearchHost.toStdString(), Keywords.toStdString(), Page));
-    Label3->setText(QStringLiteral("Searching Google, with %1 - page %2").arg(Keywords).arg(Page));
+    const QString URL =
+        QString::fromStdString(QueryURL(SearchHost.toStdString(), Keywords.toStdString(), Page));
+    Label3->setText(QStringLiteral("Searching Google, with ") + Keywords +
+                    QStringLiteral(" - page ") + QString::number(Page));
     ResultList.Clear();
     // 5.3
     const unsigned Navigation = ++FNavigations;
@@ -346,7 +350,8 @@ std::optional<QString> TForm1::ReadBodyOuterHTML(const QPointer<TForm1> &Self)
     WebBrowser1->RequestBodyOuterHTML([Answer](const QVariant &HTML, const QString &Problem) {
         *Answer = {true, HTML, Problem};
     });
-    const TWaitEnd End = WaitFor(Self, [&Answer] { return Answer->Arrived; }, PageTimeoutMs);
+    const TWaitEnd End = WaitFor(
+        Self, [&Answer] { return Answer->Arrived; }, PageTimeoutMs);
     if (End == TWaitEnd::WindowGone)
         return std::nullopt;
     if (End == TWaitEnd::TimedOut)
@@ -382,9 +387,11 @@ std::optional<std::string> TForm1::Fetch(const QPointer<TForm1> &Self, const std
         }
         Job->Finished = true;
         // Wakes the window's thread from its wait for the next event.
-        QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [] {}, Qt::QueuedConnection);
     });
-    const TWaitEnd End = WaitFor(Self, [&Job] { return Job->Finished.load(); }, -1);
+    const TWaitEnd End = WaitFor(
+        Self, [&Job] { return Job->Finished.load(); }, -1);
     if (!Self)
         return std::nullopt; // the destructor has ended the worker
     Job->Cancel = End != TWaitEnd::Done;

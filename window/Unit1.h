@@ -54,8 +54,17 @@ protected:
     void closeEvent(QCloseEvent *Event) override;
 
 private:
-    enum class TWaitEnd { Done, TimedOut, WindowGone };
-    enum class TRunEnd { Ended, WindowGone };
+    enum class TWaitEnd
+    {
+        Done,
+        TimedOut,
+        WindowGone
+    };
+    enum class TRunEnd
+    {
+        Ended,
+        WindowGone
+    };
     struct TFetchJob;
 
     static TWaitEnd WaitFor(const QPointer<TForm1> &Self, const std::function<bool()> &Done,

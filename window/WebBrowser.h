@@ -21,7 +21,8 @@ public:
     void Navigate(const QString &URL);
 
     // See TPageLoaderEngine::RequestBodyOuterHTML; throws when no page was ever loaded.
-    void RequestBodyOuterHTML(std::function<void(const QVariant &HTML, const QString &Problem)> Done);
+    void
+    RequestBodyOuterHTML(std::function<void(const QVariant &HTML, const QString &Problem)> Done);
 
 signals:
     // A navigation completed; which one is not said, as in the browser control it replaces.

@@ -30,7 +30,8 @@ TEST(SearchResults, KeepsOnlyResultLinks)
 
 TEST(SearchResults, FilterOverwritesInPlaceKeepingLengthAndOrder)
 {
-    TStringList Links{"http://a.com/x", "https://b.com/", "http://www.google.com/", "http://c.org/"};
+    TStringList Links{"http://a.com/x", "https://b.com/", "http://www.google.com/",
+                      "http://c.org/"};
     FilterHyperlinks(Links);
     EXPECT_EQ(Links, (TStringList{"http://a.com/x", "", "", "http://c.org/"}));
 }

@@ -15,8 +15,7 @@ struct TSetTextCase
 };
 
 class SetText : public testing::TestWithParam<TSetTextCase>
-{
-};
+{};
 
 TEST_P(SetText, SplitsAtEveryLineBreakRule)
 {
@@ -27,19 +26,19 @@ TEST_P(SetText, SplitsAtEveryLineBreakRule)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SetText,
-    testing::Values(
-        TSetTextCase{"Empty", "", {}}, TSetTextCase{"OneLine", "abc", {"abc"}},
-        TSetTextCase{"CrLf", "a\r\nb", {"a", "b"}}, TSetTextCase{"LoneCr", "a\rb", {"a", "b"}},
-        TSetTextCase{"LoneLf", "a\nb", {"a", "b"}},
-        TSetTextCase{"LfCrIsTwoBreaks", "a\n\rb", {"a", "", "b"}},
-        TSetTextCase{"BreakAtEndAddsNothing", "a\r\n", {"a"}},
-        TSetTextCase{"TwoBreaksAtEnd", "a\n\n", {"a", ""}},
-        TSetTextCase{"OnlyABreak", "\n", {""}},
-        TSetTextCase{"EmptyLinesInMiddleRemain", "a\r\n\r\n\nb", {"a", "", "", "b"}},
-        TSetTextCase{"NulEndsText", std::string("ab\0cd\nef", 8), {"ab"}},
-        TSetTextCase{"NulAfterBreak", std::string("ab\n\0cd", 6), {"ab"}},
-        TSetTextCase{"LeadingNul", std::string("\0ab", 3), {}},
-        TSetTextCase{"HighBytesAreOrdinary", "\xe9t\xe9\r\xff", {"\xe9t\xe9", "\xff"}}),
+    testing::Values(TSetTextCase{"Empty", "", {}}, TSetTextCase{"OneLine", "abc", {"abc"}},
+                    TSetTextCase{"CrLf", "a\r\nb", {"a", "b"}},
+                    TSetTextCase{"LoneCr", "a\rb", {"a", "b"}},
+                    TSetTextCase{"LoneLf", "a\nb", {"a", "b"}},
+                    TSetTextCase{"LfCrIsTwoBreaks", "a\n\rb", {"a", "", "b"}},
+                    TSetTextCase{"BreakAtEndAddsNothing", "a\r\n", {"a"}},
+                    TSetTextCase{"TwoBreaksAtEnd", "a\n\n", {"a", ""}},
+                    TSetTextCase{"OnlyABreak", "\n", {""}},
+                    TSetTextCase{"EmptyLinesInMiddleRemain", "a\r\n\r\n\nb", {"a", "", "", "b"}},
+                    TSetTextCase{"NulEndsText", std::string("ab\0cd\nef", 8), {"ab"}},
+                    TSetTextCase{"NulAfterBreak", std::string("ab\n\0cd", 6), {"ab"}},
+                    TSetTextCase{"LeadingNul", std::string("\0ab", 3), {}},
+                    TSetTextCase{"HighBytesAreOrdinary", "\xe9t\xe9\r\xff", {"\xe9t\xe9", "\xff"}}),
     [](const testing::TestParamInfo<TSetTextCase> &Info) { return Info.param.Name; });
 
 TEST(StringList, AddCountIndexAndIteration)

@@ -10,9 +10,9 @@ TEST(Text, PosCountsFromOneAndGivesZeroForEmptyOrMissing)
     {
         const char *Sub, *S;
         std::size_t Expected;
-    } Cases[] = {{"a", "abc", 1}, {"c", "abc", 3},   {"bc", "abcbc", 2}, {"x", "abc", 0},
-                 {"", "abc", 0},  {"a", "", 0},      {"", "", 0},        {"A", "abc", 0},
-                 {"abcd", "abc", 0}};
+    } Cases[] = {{"a", "abc", 1}, {"c", "abc", 3}, {"bc", "abcbc", 2},
+                 {"x", "abc", 0}, {"", "abc", 0},  {"a", "", 0},
+                 {"", "", 0},     {"A", "abc", 0}, {"abcd", "abc", 0}};
     for (const auto &C : Cases)
         EXPECT_EQ(Pos(C.Sub, C.S), C.Expected) << "Pos(\"" << C.Sub << "\", \"" << C.S << "\")";
 }

@@ -4,8 +4,8 @@
 #include "WindowTestSupport.h"
 
 #include <QHeaderView>
-#include <QTextBlock>
 #include <QProcess>
+#include <QTextBlock>
 #include <QtTest>
 
 #include <chrono>
@@ -14,21 +14,22 @@
 
 namespace {
 
-const QString FetchFailure = QStringLiteral("Could not retrieve meta tags, either url is invalid, "
-                                            "your internet isn't working or there site contains none");
+const QString FetchFailure =
+    QStringLiteral("Could not retrieve meta tags, either url is invalid, "
+                   "your internet isn't working or there site contains none");
 
 // The site page's tags that hold "meta", lower-cased, one line each.
-const QString SitePageTags = QStringLiteral(
-    "<meta name=\"keywords\" content=\"metal, music, fixture\">\n"
-    "<meta name=\"description\" content=\"a small site about metal music\">\n"
-    "<meta http-equiv=\"content-type\" content=\"text/html; charset=iso-8859-1\">\n"
-    "<meta name=\"author\"\n"
-    "  content=\"the fixture\">\n"
-    "<a href=\"metal.htm\">\n");
+const QString SitePageTags =
+    QStringLiteral("<meta name=\"keywords\" content=\"metal, music, fixture\">\n"
+                   "<meta name=\"description\" content=\"a small site about metal music\">\n"
+                   "<meta http-equiv=\"content-type\" content=\"text/html; charset=iso-8859-1\">\n"
+                   "<meta name=\"author\"\n"
+                   "  content=\"the fixture\">\n"
+                   "<a href=\"metal.htm\">\n");
 
-const QString MetaBodyTags =
-    QStringLiteral("<meta name=\"keywords\" content=\"fixture, answer\">\n"
-                   "<meta name=\"description\" content=\"a small answer of the fixture server\">\n");
+const QString MetaBodyTags = QStringLiteral(
+    "<meta name=\"keywords\" content=\"fixture, answer\">\n"
+    "<meta name=\"description\" content=\"a small answer of the fixture server\">\n");
 
 // The result list holds these URLs, as a search would have left it.
 void ListRows(TForm1 &Form, const QStringList &URLs)
@@ -51,13 +52,17 @@ void ClickRow(TForm1 &Form, int Row, Qt::MouseButton Button = Qt::LeftButton)
 class TGaugeRecorder : public QObject
 {
 public:
-    explicit TGaugeRecorder(TvxCoolGauge *Gauge) : FGauge(Gauge) { Gauge->installEventFilter(this); }
+    explicit TGaugeRecorder(TvxCoolGauge *Gauge) : FGauge(Gauge)
+    {
+        Gauge->installEventFilter(this);
+    }
     QList<int> Shown;
 
 protected:
     bool eventFilter(QObject *, QEvent *Event) override
     {
-        if (Event->type() == QEvent::Paint && (Shown.isEmpty() || Shown.last() != FGauge->Progress()))
+        if (Event->type() == QEvent::Paint &&
+            (Shown.isEmpty() || Shown.last() != FGauge->Progress()))
             Shown << FGauge->Progress();
         return false;
     }
@@ -124,7 +129,7 @@ void InspectorTest::ClickListsTheLowerCasedTagsThatHoldMeta()
 
 void InspectorTest::FailuresShowTheFailureMessage_data()
 {
-    QTest::addColumn<QString>("Path"); // "closed" for a port where nothing listens
+    QTest::addColumn<QString>("Path");     // "closed" for a port where nothing listens
     QTest::addColumn<bool>("Highlighted"); // the failure message goes through the colouring
     QTest::addColumn<QList<int>>("Gauge");
     const QList<int> Failed = {5, 0};
@@ -166,11 +171,12 @@ void InspectorTest::FailuresShowTheFailureMessage()
 void InspectorTest::KeywordsAreColouredAtExactlyTheirCharacters()
 {
     TFixtureServer Server;
-    Server.SetRoute("/keywords.html",
-                    FixtureAnswer(200, "<html><head>\r\n"
-                                       "<META NAME=\"Keywords\" CONTENT=\"Meta, m\xc3\xa9tal\">\r\n"
-                                       "<meta name=\"x\" content=\"key keyword \xf0\x9f\x98\x80 meta\">\r\n"
-                                       "</head><body>key</body></html>"));
+    Server.SetRoute(
+        "/keywords.html",
+        FixtureAnswer(200, "<html><head>\r\n"
+                           "<META NAME=\"Keywords\" CONTENT=\"Meta, m\xc3\xa9tal\">\r\n"
+                           "<meta name=\"x\" content=\"key keyword \xf0\x9f\x98\x80 meta\">\r\n"
+                           "</head><body>key</body></html>"));
     TForm1 Form;
     Form.show();
     ListRows(Form, {QString::fromStdString(Server.BaseURL() + "/keywords.html")});

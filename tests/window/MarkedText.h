@@ -54,4 +54,3 @@ inline QString Marked(QTextEdit &View)
     Switch(cNone);
     return Result;
 }
-

@@ -36,8 +36,8 @@ void NoFilesTest::SearchAndClickLeaveTheHomeFolderEmpty()
         QVERIFY(!Form.RichEdit1->document()->isEmpty());
     }
     QStringList Written;
-    QDirIterator Entries(Home->path(), QDir::AllEntries | QDir::Hidden | QDir::System |
-                                           QDir::NoDotAndDotDot,
+    QDirIterator Entries(Home->path(),
+                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                          QDirIterator::Subdirectories);
     while (Entries.hasNext())
         Written << Entries.next();
@@ -48,8 +48,8 @@ int main(int argc, char **argv)
 {
     QTemporaryDir Folder;
     Home = &Folder;
-    for (const char *Name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME",
-                             "XDG_STATE_HOME"})
+    for (const char *Name :
+         {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
         setenv(Name, Folder.path().toLocal8Bit().constData(), 1);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication Application(argc, argv);

@@ -37,7 +37,7 @@ void SearchTest::WholeSearchListsBothPagesInOrder()
     TForm1 Form;
     Form.SearchHost = HostOf(Server);
     Form.show();
-    Form.Edit2->setText(QStringLiteral("two words"));
+    Form.Edit2->setText(QStringLiteral("two %1 words"));
     TMessageBoxAnswerer Boxes;
     int GaugeAtPage2 = -1;
     QString StatusAtPage2;
@@ -56,14 +56,15 @@ void SearchTest::WholeSearchListsBothPagesInOrder()
         if (Request.starts_with("GET /search"))
             Targets << QString::fromStdString(Request.substr(0, Request.find(" HTTP/")));
     QVERIFY(Boxes.Seen.isEmpty());
-    QCOMPARE(Targets, QStringList({"GET /search?hl=en&lr=&ie=UTF-8&oe=UTF-8&q=two%20words",
-                                   "GET /search?q=two%20words&hl=en&lr=&ie=UTF-8&oe=UTF-8&start="
-                                   "10&sa=N"}));
+    QCOMPARE(Targets,
+             QStringList({"GET /search?hl=en&lr=&ie=UTF-8&oe=UTF-8&q=two%20%251%20words",
+                          "GET /search?q=two%20%251%20words&hl=en&lr=&ie=UTF-8&oe=UTF-8&start="
+                          "10&sa=N"}));
     QVERIFY(Server.KeptLinks(1).size() > 10);
     QCOMPARE(RowsOf(Form.ListView1),
              RankedRows(Server.KeptLinks(1), 1) + RankedRows(Server.KeptLinks(2), 11));
     QCOMPARE(GaugeAtPage2, int(Server.KeptLinks(1).size()));
-    QCOMPARE(StatusAtPage2, QStringLiteral("Searching Google, with two words - page 2"));
+    QCOMPARE(StatusAtPage2, QStringLiteral("Searching Google, with two %1 words - page 2"));
     QVERIFY(BusyAtPage2);
     VerifyIdle(Form);
 }
@@ -100,8 +101,8 @@ void SearchTest::StopDuringPage1WaitEndsAfterParsingWithoutListing()
     TOnRequest AtPage1(Server, "/search", 1, [&] {
         QTest::mouseClick(Form.Button3, Qt::LeftButton);
         StatusAfterStop = Form.Label3->text();
-        SearchEnabledAfterStop = Form.Button1->isEnabled() && !Form.Button3->isEnabled() &&
-                                 !Form.Image1->isHidden();
+        SearchEnabledAfterStop =
+            Form.Button1->isEnabled() && !Form.Button3->isEnabled() && !Form.Image1->isHidden();
     });
 
     QTest::mouseClick(Form.Button1, Qt::LeftButton);
@@ -141,8 +142,8 @@ void SearchTest::SearchStartedInsideAStoppedOneRunsFirstThenTheOldOneGoesOn()
     QCOMPARE(RowsOfNestedRun, Nested);
     // The old run took the document the browser held then (the nested run's page 2) as its
     // page 1, then loaded its own page 2, numbering both by its own pages.
-    QCOMPARE(RowsOf(Form.ListView1), Nested + RankedRows(Server.KeptLinks(2), 1) +
-                                         RankedRows(Server.KeptLinks(2), 11));
+    QCOMPARE(RowsOf(Form.ListView1),
+             Nested + RankedRows(Server.KeptLinks(2), 1) + RankedRows(Server.KeptLinks(2), 11));
     QCOMPARE(SearchRequestCount(Server), 4);
     VerifyIdle(Form);
 }
