@@ -1,2 +1,354 @@
+// Throughput of TvxHTMLParser::Parse with no events attached, beside the floor any scanner
+// pays (memchr for "<" over the same bytes) and a full HTML parser (gumbo), on real pages
+// (the HTML files of the Python documentation) and on generated pages of 200 KB and 20 MB.
+// Every benchmark counts the page bytes, line breaks included, so the MB/s compare directly.
+// Also measured: the cost of an attached OnParsing, the heap a parse of the 20 MB page holds,
+// and malformed input at two sizes, whose cost per byte must not grow with the size.
+#include "vxHTMLParser.h"
+
 #include <benchmark/benchmark.h>
-BENCHMARK_MAIN();
+#include <gumbo.h>
+#include <malloc.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+const char *const DocsFolder = "/usr/share/doc/python3.11/html";
+
+std::size_t HeapInUse()
+{
+    const struct mallinfo2 Info = mallinfo2();
+    return Info.uordblks + Info.hblkhd;
+}
+
+// One page as bytes and as the parser's input lines.
+struct TPage
+{
+    std::string Text;
+    TvxHTMLParser Parser;
+    std::size_t ListBytes = 0; // heap taken by the input lines
+
+    explicit TPage(std::string PageText) : Text(std::move(PageText))
+    {
+        const std::size_t Before = HeapInUse();
+        Parser.HTML.SetText(Text);
+        ListBytes = HeapInUse() - Before;
+    }
+};
+
+using TPages = std::vector<std::unique_ptr<TPage>>;
+
+std::string ReadFile(const std::filesystem::path &Path)
+{
+    std::ifstream File(Path, std::ios::binary);
+    std::ostringstream Text;
+    Text << File.rdbuf();
+    return Text.str();
+}
+
+// A page that mixes what real pages hold: a head with meta tags, a title, a script and
+// comments; a body of headings, paragraphs on long lines with inline links of every kind,
+// pictures, tables and lists on short indented lines.
+std::string GeneratePage(std::size_t Size)
+{
+    static const char *const Words[] = {
+        "search", "engine", "ranking", "the",  "of",       "keyword", "page",  "and",
+        "meta",   "tags",   "results", "for",  "optimise", "content", "a",     "site",
+        "link",   "web",    "to",      "is",   "with",     "title",   "users", "text",
+        "&amp;",  "&nbsp;", "more",    "than", "one",      "browser", "query", "index"};
+    static const char *const Links[] = {
+        "http://www.example.com/products/item%d.html",
+        "http://www.example.com/cgi-bin/search.cgi?q=item%d",
+        "https://secure.example.org/account/login.php?id=%d",
+        "pages/chapter%d.htm",
+        "../images/photo%d.jpg",
+        "mailto:sales%d@example.com",
+        "ftp://ftp.example.net/pub/release-%d.tar.gz",
+        "/shop/cart.asp?item=%d",
+        "downloads/player%d.cab",
+        "media/clip%d.mpeg",
+        "scripts/menu%d.js",
+        "#section%d",
+        "http://news.example.com/%d/",
+        "javascript:openWindow(%d)",
+    };
+    std::mt19937 Random(20240601);
+    const auto Pick = [&Random](std::size_t Count) {
+        return std::uniform_int_distribution<std::size_t>(0, Count - 1)(Random);
+    };
+    const auto Sentence = [&](std::string &Out, int Count) {
+        for (int I = 0; I < Count; ++I) {
+            Out += Words[Pick(std::size(Words))];
+            Out += ' ';
+        }
+    };
+    const auto Link = [&](std::string &Out) {
+        char Href[128];
+        std::snprintf(Href, sizeof Href, Links[Pick(std::size(Links))], int(Pick(1000)));
+        static const char *const Styles[][2] = {{"<a class=\"nav\" href=\"", "\" title=\"More\">"},
+                                                {"<A HREF='", "' TARGET=_blank>"},
+                                                {"<a href=", ">"}};
+        const auto &Style = Styles[Pick(std::size(Styles))];
+        Out += Style[0];
+        Out += Href;
+        Out += Style[1];
+        Sentence(Out, 1 + int(Pick(4)));
+        Out += "</a> ";
+    };
+    // Inline markup of a paragraph, each with some words inside.
+    static const char *const Inline[][2] = {
+        {"<b>", "</b> "},
+        {"<i>", "</i> "},
+        {"<em>", "</em> "},
+        {"<code class=\"literal\">", "</code> "},
+        {"<span style=\"color: #336699\">", "</span> "},
+        {"<font face=\"Arial\" size=\"2\">", "</font> "},
+    };
+
+    std::string Page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n"
+                       "  <meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
+                       "  <meta name=\"description\" CONTENT=\"Generated page for the parser\">\n"
+                       "  <META NAME=\"KEYWORD\" CONTENT=\"search, ranking, meta tags\">\n"
+                       "  <title>Search ranking and meta tags</title>\n"
+                       "  <link rel=\"stylesheet\" href=\"style.css\" type=\"text/css\">\n"
+                       "  <script type=\"text/javascript\">var depth = 3; if (depth > 2) "
+                       "go();</script>\n"
+                       "</head>\n<body bgcolor=\"#ffffff\" onload=\"init()\">\n";
+    for (int Section = 0; Page.size() < Size; ++Section) {
+        Page += "<!-- section " + std::to_string(Section) + " -->\n<div class=\"section\">\n";
+        Page += "<h2 id=\"s" + std::to_string(Section) + "\">";
+        Sentence(Page, 4);
+        Page += "</h2>\n";
+        for (int Paragraph = int(Pick(4)); Paragraph >= 0; --Paragraph) {
+            // One long line per paragraph.
+            Page += "<p class=\"body\">";
+            for (int Run = 3 + int(Pick(30)); Run > 0; --Run) {
+                Sentence(Page, 2 + int(Pick(12)));
+                if (const std::size_t Kind = Pick(10); Kind < std::size(Inline)) {
+                    Page += Inline[Kind][0];
+                    Sentence(Page, 1 + int(Pick(3)));
+                    Page += Inline[Kind][1];
+                } else if (Kind == 6) {
+                    Link(Page);
+                } else if (Kind == 7) {
+                    Page += "<br>\n";
+                }
+            }
+            Page += "</p>\n";
+        }
+        if (Pick(3) == 0) {
+            // Short, indented lines.
+            Page += "<table border=\"0\" cellpadding=\"4\">\n";
+            for (int Row = 2 + int(Pick(5)); Row > 0; --Row) {
+                Page += "  <tr>\n    <td><img src=\"icons/i" + std::to_string(Pick(50)) +
+                        ".gif\" width=\"16\" height=\"16\" alt=\"icon\"></td>\n    <td>";
+                Link(Page);
+                Page += "</td>\n    <td align=\"right\">";
+                Sentence(Page, 2);
+                Page += "</td>\n  </tr>\n";
+            }
+            Page += "</table>\n";
+        } else {
+            Page += "<ul>\n";
+            for (int Item = 2 + int(Pick(6)); Item > 0; --Item) {
+                Page += "  <li>";
+                Link(Page);
+                Page += "</li>\n";
+            }
+            Page += "</ul>\n";
+        }
+        Page += "</div>\n";
+    }
+    Page += "</body>\n</html>\n";
+    return Page;
+}
+
+enum TCorpus
+{
+    cDocs,
+    cPage200KB,
+    cPage20MB
+};
+
+// Made on first use, so that a filtered run holds only the pages it measures.
+TPages &Corpus(TCorpus Which)
+{
+    static std::map<TCorpus, TPages> Made;
+    TPages &Pages = Made[Which];
+    if (!Pages.empty())
+        return Pages;
+    if (Which == cDocs) {
+        for (const auto &Entry : std::filesystem::recursive_directory_iterator(DocsFolder))
+            if (Entry.is_regular_file() && Entry.path().extension() == ".html")
+                Pages.push_back(std::make_unique<TPage>(ReadFile(Entry.path())));
+    } else {
+        Pages.push_back(std::make_unique<TPage>(
+            GeneratePage(Which == cPage200KB ? 200 * 1000 : 20 * 1000 * 1000)));
+    }
+    return Pages;
+}
+
+std::int64_t Bytes(const TPages &Pages)
+{
+    std::int64_t Total = 0;
+    for (const auto &Page : Pages)
+        Total += static_cast<std::int64_t>(Page->Text.size());
+    return Total;
+}
+
+void BM_Parse(benchmark::State &State, TCorpus Which)
+{
+    TPages &Pages = Corpus(Which);
+    if (Pages.empty()) {
+        State.SkipWithError("no pages");
+        return;
+    }
+    for (auto _ : State)
+        for (auto &Page : Pages) {
+            Page->Parser.Parse();
+            benchmark::DoNotOptimize(Page->Parser.Parsed.Hyperlinks.Count());
+        }
+    State.SetBytesProcessed(State.iterations() * Bytes(Pages));
+    State.counters["Links"] = double(Pages.front()->Parser.Parsed.Hyperlinks.Count());
+    if (Which == cPage20MB) {
+        // The result only grows during a parse, so the heap at its end is its peak.
+        TPage &Page = *Pages.front();
+        Page.Parser.Parsed = TParsed();
+        const std::size_t Before = HeapInUse();
+        Page.Parser.Parse();
+        const double Peak = double(Page.ListBytes + HeapInUse() - Before);
+        State.counters["PeakMB"] = Peak / 1e6;
+        State.counters["PeakPerPageByte"] = Peak / double(Page.Text.size());
+    }
+}
+
+void BM_ParseOnParsing(benchmark::State &State, TCorpus Which)
+{
+    TPages &Pages = Corpus(Which);
+    std::int64_t Calls = 0;
+    for (auto &Page : Pages)
+        Page->Parser.OnParsing = [&Calls](TvxHTMLParser &, int, int) { ++Calls; };
+    for (auto _ : State)
+        for (auto &Page : Pages)
+            Page->Parser.Parse();
+    for (auto &Page : Pages)
+        Page->Parser.OnParsing = nullptr;
+    State.SetBytesProcessed(State.iterations() * Bytes(Pages));
+    State.counters["CallsPerByte"] = double(Calls) / double(State.iterations() * Bytes(Pages));
+}
+
+std::size_t CountMarks(std::string_view Text)
+{
+    std::size_t Count = 0;
+    const char *P = Text.data();
+    const char *const End = P + Text.size();
+    while (const void *Found = std::memchr(P, '<', std::size_t(End - P))) {
+        P = static_cast<const char *>(Found) + 1;
+        ++Count;
+    }
+    return Count;
+}
+
+// memchr for "<" over the page as one text.
+void BM_Memchr(benchmark::State &State, TCorpus Which)
+{
+    const TPages &Pages = Corpus(Which);
+    for (auto _ : State)
+        for (const auto &Page : Pages)
+            benchmark::DoNotOptimize(CountMarks(Page->Text));
+    State.SetBytesProcessed(State.iterations() * Bytes(Pages));
+}
+
+// memchr for "<" over the page as the parser is given it: line by line.
+void BM_MemchrLines(benchmark::State &State, TCorpus Which)
+{
+    const TPages &Pages = Corpus(Which);
+    for (auto _ : State)
+        for (const auto &Page : Pages)
+            for (const std::string &Line : Page->Parser.HTML)
+                benchmark::DoNotOptimize(CountMarks(Line));
+    State.SetBytesProcessed(State.iterations() * Bytes(Pages));
+}
+
+void BM_Gumbo(benchmark::State &State, TCorpus Which)
+{
+    const TPages &Pages = Corpus(Which);
+    for (auto _ : State)
+        for (const auto &Page : Pages) {
+            GumboOutput *Output = gumbo_parse_with_options(&kGumboDefaultOptions, Page->Text.data(),
+                                                           Page->Text.size());
+            benchmark::DoNotOptimize(Output->root);
+            gumbo_destroy_output(&kGumboDefaultOptions, Output);
+        }
+    State.SetBytesProcessed(State.iterations() * Bytes(Pages));
+}
+
+// Malformed input as one line: Start, Unit repeated up to the size, End. The cost per byte
+// must not grow with the size.
+void BM_ParseMalformed(benchmark::State &State, const char *Start, const char *Unit,
+                       const char *End)
+{
+    TvxHTMLParser Parser;
+    std::string Line = Start;
+    while (Line.size() < std::size_t(State.range(0)))
+        Line += Unit;
+    Line += End;
+    Parser.HTML.Add(Line);
+    for (auto _ : State)
+        Parser.Parse();
+    State.SetBytesProcessed(State.iterations() * std::int64_t(Line.size()));
+}
+
+const std::pair<const char *, TCorpus> Corpora[] = {
+    {"Docs", cDocs}, {"Page200KB", cPage200KB}, {"Page20MB", cPage20MB}};
+
+void RegisterAll()
+{
+    for (const auto &[Name, Which] : Corpora) {
+        const std::string Suffix = std::string("/") + Name;
+        benchmark::RegisterBenchmark(("BM_Memchr" + Suffix).c_str(), BM_Memchr, Which)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_MemchrLines" + Suffix).c_str(), BM_MemchrLines, Which)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_Parse" + Suffix).c_str(), BM_Parse, Which)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_ParseOnParsing" + Suffix).c_str(), BM_ParseOnParsing,
+                                     Which)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_Gumbo" + Suffix).c_str(), BM_Gumbo, Which)
+            ->Unit(benchmark::kMillisecond);
+    }
+    // A run of "<", of "<a href=", of unclosed quotes, and one single tag holding the line.
+    const char *const Malformed[][4] = {{"Lt", "", "<", ""},
+                                        {"Href", "", "<a href=", ">"},
+                                        {"UnclosedQuote", "", "<a href=\"x ", ">"},
+                                        {"OneTag", "<a href=\"", "x ", "\">"}};
+    for (const auto &[Name, Start, Unit, End] : Malformed)
+        benchmark::RegisterBenchmark((std::string("BM_ParseMalformed/") + Name).c_str(),
+                                     BM_ParseMalformed, Start, Unit, End)
+            ->Arg(1 << 20)
+            ->Arg(8 << 20)
+            ->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    RegisterAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

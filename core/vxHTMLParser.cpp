@@ -3,66 +3,211 @@
 #include "Text.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdint>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
-// The first C in [From, End), or End when there is none.
-const char *Find(const char *From, const char *End, char C)
+// Bit I is set when From[I] is "<" or ">", for the Count bytes at From (at most 64); the
+// bytes from Begin up to From may be read as well. The two marks differ only in bit 1, so
+// one comparison of (C | 2) with ">" finds both, sixteen bytes at a time where the processor
+// has SSE2 (every x86-64 does).
+std::uint64_t MarkBits(const char *Begin, const char *From, std::size_t Count)
 {
-    const void *Found = std::memchr(From, C, static_cast<std::size_t>(End - From));
-    return Found ? static_cast<const char *>(Found) : End;
+    std::uint64_t Bits = 0;
+    std::size_t I = 0;
+#ifdef __SSE2__
+    const auto Block = [](const char *At) {
+        const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(At));
+        const __m128i Found =
+            _mm_cmpeq_epi8(_mm_or_si128(Bytes, _mm_set1_epi8(2)), _mm_set1_epi8('>'));
+        return unsigned(_mm_movemask_epi8(Found));
+    };
+    for (; I + 16 <= Count; I += 16)
+        Bits |= std::uint64_t(Block(From + I)) << I;
+    // The last few bytes: the sixteen that end with them, when the line holds that many.
+    if (const std::size_t Rest = Count - I; Rest != 0 && std::size_t(From - Begin) + Count >= 16)
+        return Bits | std::uint64_t(Block(From + Count - 16) >> (16 - Rest)) << I;
+#endif
+    for (; I < Count; ++I)
+        Bits |= std::uint64_t((From[I] | 2) == '>') << I;
+    return Bits;
 }
 
-// UpperCase(S) == Upper, without the copy: most tags are checked against every known name.
-bool EqualsUpper(std::string_view S, std::string_view Upper)
+// The first blank, double quote or ">" in [From, End), or End: the characters that can end
+// the scan of an attribute. Blank and double quote differ only in bit 1, like "<" and ">".
+const char *FindAttributeStop(const char *From, const char *End)
 {
-    return S.size() == Upper.size() && std::equal(S.begin(), S.end(), Upper.begin(),
-                                                  [](char A, char B) { return UpperChar(A) == B; });
+#ifdef __SSE2__
+    for (; End - From >= 16; From += 16) {
+        const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(From));
+        const __m128i Found =
+            _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(Bytes, _mm_set1_epi8(2)), _mm_set1_epi8('"')),
+                         _mm_cmpeq_epi8(Bytes, _mm_set1_epi8('>')));
+        if (const auto Bits = unsigned(_mm_movemask_epi8(Found)))
+            return From + __builtin_ctz(Bits);
+    }
+#endif
+    while (From != End && (*From | 2) != '"' && *From != '>')
+        ++From;
+    return From;
 }
 
-// Pos(UpperCase(Sub), UpperCase(S)), without the two copies.
+bool SameUpper(char A, char B)
+{
+    return UpperChar(A) == UpperChar(B);
+}
+
+// UpperCase(S) == UpperCase(T), without the copies.
+bool EqualsUpper(std::string_view S, std::string_view T)
+{
+    return S.size() == T.size() && std::equal(S.begin(), S.end(), T.begin(), SameUpper);
+}
+
+// Pos(UpperCase(Sub), UpperCase(S)), without the copies.
 std::size_t PosUpper(std::string_view Sub, std::string_view S)
 {
-    if (Sub.empty())
+    if (Sub.empty() || Sub.size() > S.size())
         return 0;
-    const auto Found = std::search(S.begin(), S.end(), Sub.begin(), Sub.end(),
-                                   [](char A, char B) { return UpperChar(A) == UpperChar(B); });
-    return Found == S.end() ? 0 : static_cast<std::size_t>(Found - S.begin()) + 1;
+    for (std::size_t I = 0; I <= S.size() - Sub.size(); ++I)
+        if (SameUpper(S[I], Sub[0]) && EqualsUpper(S.substr(I + 1, Sub.size() - 1), Sub.substr(1)))
+            return I + 1;
+    return 0;
 }
 
-// The pair of Parsed that takes a link with this (upper-cased) extension; the first match
-// wins.
-TLocalRemote *FileTypePair(TParsed &Parsed, std::string_view Extension)
+bool ContainsUpper(std::string_view S, std::string_view Sub)
 {
-    const auto Is = [Extension](std::initializer_list<std::string_view> Extensions) {
-        return std::find(Extensions.begin(), Extensions.end(), Extension) != Extensions.end();
-    };
-    if (Contains(Extension, "HTM"))
-        return &Parsed.HTML;
-    if (Is({".JPG", ".JPEG", ".GIF", ".TIF", ".PCX", ".PNG", ".PSD", ".BMP"}))
-        return &Parsed.Image;
-    if (Is({".AVI", ".MP3", ".AU", ".MOV", ".MPG", ".MPEG"}))
-        return &Parsed.Media;
-    if (Is({".JS", ".CLASS", ".JAVA"}))
-        return &Parsed.Java;
-    if (Is({".ASP"}))
-        return &Parsed.ASP;
-    if (Is({".PL", ".CGI"}))
-        return &Parsed.PERL;
-    if (Contains(Extension, "PHP"))
-        return &Parsed.PHP;
-    if (Is({".CAB"}))
-        return &Parsed.ActiveX;
+    return PosUpper(Sub, S) != 0;
+}
+
+// The length and the upper-cased bytes of a text of up to seven characters in one number, for
+// a switch over tag names and extensions; 0 for a longer text, which is none of them.
+constexpr std::uint64_t Packed(std::string_view Text)
+{
+    if (Text.size() > 7)
+        return 0;
+    std::uint64_t Result = Text.size();
+    for (const char C : Text)
+        Result = Result << 8 | static_cast<unsigned char>(UpperChar(C));
+    return Result;
+}
+
+// Packed(name of Tag), the name being the text before the first blank; 0 when the name is
+// none of the known ones. Most tags are not, and their first characters tell most of them
+// apart before the name is measured.
+std::uint64_t PackedName(std::string_view Tag)
+{
+    switch (Tag.empty() ? '\0' : UpperChar(Tag[0])) {
+    case 'A':
+    case 'I':
+    case 'F':
+    case 'M':
+    case '!':
+    case 'T':
+        break;
+    case '/':
+        if (Tag.size() >= 2 && UpperChar(Tag[1]) == 'T')
+            break;
+        return 0;
+    default:
+        return 0;
+    }
+    const std::string_view Head = Tag.substr(0, 8);
+    return Packed(
+        Head.substr(0, std::size_t(std::find(Head.begin(), Head.end(), ' ') - Head.begin())));
+}
+
+// What the filing asks of a link's scheme, each compared upper-cased. All four texts hold a
+// ":", so one pass over the link's colons answers them all.
+struct TScheme
+{
+    std::size_t Separator = 0; // Pos of the first "://", 0 when there is none
+    bool MailTo = false;       // holds "MAILTO:"
+    bool HTTP = false;         // holds "HTTP://"
+    bool FTP = false;          // holds "FTP://"
+};
+
+TScheme ReadScheme(std::string_view Link)
+{
+    TScheme Scheme;
+    for (std::size_t Colon = Link.find(':'); Colon != std::string_view::npos;
+         Colon = Link.find(':', Colon + 1)) {
+        // Whether Text occurs with its ":" at Colon, Before characters into it.
+        const auto At = [Link, Colon](std::size_t Before, std::string_view Text) {
+            return Colon >= Before && EqualsUpper(Link.substr(Colon - Before, Text.size()), Text);
+        };
+        if (Scheme.Separator == 0 && At(0, "://"))
+            Scheme.Separator = Colon + 1;
+        Scheme.MailTo = Scheme.MailTo || At(6, "MAILTO:");
+        Scheme.HTTP = Scheme.HTTP || At(4, "HTTP://");
+        Scheme.FTP = Scheme.FTP || At(3, "FTP://");
+    }
+    return Scheme;
+}
+
+// The pair that takes a link with this extension, tested in this order (the first match
+// wins): HTML, Image, Media, Java, ASP, PERL, PHP, ActiveX. Null for none.
+TLocalRemote TParsed::*FileTypePair(std::string_view Extension)
+{
+    if (ContainsUpper(Extension, "HTM"))
+        return &TParsed::HTML;
+    switch (Packed(Extension)) {
+    case Packed(".JPG"):
+    case Packed(".JPEG"):
+    case Packed(".GIF"):
+    case Packed(".TIF"):
+    case Packed(".PCX"):
+    case Packed(".PNG"):
+    case Packed(".PSD"):
+    case Packed(".BMP"):
+        return &TParsed::Image;
+    case Packed(".AVI"):
+    case Packed(".MP3"):
+    case Packed(".AU"):
+    case Packed(".MOV"):
+    case Packed(".MPG"):
+    case Packed(".MPEG"):
+        return &TParsed::Media;
+    case Packed(".JS"):
+    case Packed(".CLASS"):
+    case Packed(".JAVA"):
+        return &TParsed::Java;
+    case Packed(".ASP"):
+        return &TParsed::ASP;
+    case Packed(".PL"):
+    case Packed(".CGI"):
+        return &TParsed::PERL;
+    default:
+        break;
+    }
+    if (ContainsUpper(Extension, "PHP"))
+        return &TParsed::PHP;
+    if (Packed(Extension) == Packed(".CAB"))
+        return &TParsed::ActiveX;
     return nullptr;
+}
+
+// Appends Text to List in the room of the string that held its place in Previous, the same
+// list of the result before.
+void Append(TStringList &List, TStringList &Previous, std::string_view Text)
+{
+    const auto Index = std::size_t(List.Count());
+    std::string Line =
+        Index < std::size_t(Previous.Count()) ? std::move(Previous.begin()[Index]) : std::string();
+    Line.clear();
+    Line.append(Text);
+    List.Add(std::move(Line));
 }
 
 } // namespace
 
 // The state of one Parse: the text and tag buffers and whether the scanner is inside a tag.
-// A line is taken in runs that end at the next "<" or ">" that matters, and each run is
-// appended whole; OnParsing, when attached, is still called once for every character, before
-// the run that holds the character is taken in.
+// Only "<" and ">" change anything, so a line is taken in runs that end at one of them, and
+// each run is appended whole; OnParsing, when attached, is still called once for every
+// character, before the run that holds the character is taken in.
 class TvxHTMLParser::TScanner
 {
 public:
@@ -72,9 +217,33 @@ public:
     void Finish();
 
 private:
-    void Notify(const char *From, const char *To, int N, int Total);
-    void AppendText(const char *From, const char *To);
-    void FlushText();
+    void Notify(const char *From, const char *To, int N, int Total)
+    {
+        // OnParsing is checked before every call, since a handler may detach itself.
+        for (auto Count = To - From; Parser.OnParsing && Count > 0; --Count)
+            Parser.OnParsing(Parser, N, Total);
+    }
+
+    void AppendText(const char *From, const char *To)
+    {
+        if (From == To)
+            return;
+        HasText = true;
+        // Outside the title the text is read by OnFoundText alone; not copying it when nobody
+        // listens is much of the scanner's speed. OnParsing runs inside a run of text and could
+        // attach OnFoundText there, so runs are kept while it is attached.
+        if (Parser.InTitle || Parser.OnFoundText || Parser.OnParsing)
+            TextBuffer.append(From, To);
+    }
+
+    void FlushText()
+    {
+        // A run that was not kept has no reader (see AppendText): nothing changed since.
+        if (!TextBuffer.empty())
+            Parser.HandleText(TextBuffer);
+        TextBuffer.clear();
+        HasText = false;
+    }
 
     TvxHTMLParser &Parser;
     std::string TextBuffer;
@@ -85,54 +254,48 @@ private:
 
 void TvxHTMLParser::TScanner::ScanLine(std::string_view Line, int N, int Total)
 {
-    const char *P = Line.data();
-    const char *const End = P + Line.size();
-    // The next "<" and ">" at or after P (End when the line has none). Each is searched
-    // again only once P has passed it, so every byte is looked at a bounded number of times,
-    // however many "<" a tag holds.
-    const char *Lt = Find(P, End, '<');
-    const char *Gt = nullptr;
-    const char *TagStart = P; // where the open tag's text begins in this line
-    while (P != End) {
-        if (Lt < P)
-            Lt = Find(P, End, '<');
-        if (!InsideTag) {
-            // Text up to the next "<", then that "<" opens a tag.
-            Notify(P, Lt == End ? End : Lt + 1, N, Total);
-            AppendText(P, Lt);
-            if (Lt == End)
-                return;
-            FlushText();
-            InsideTag = true;
-            P = TagStart = Lt + 1;
-            continue;
-        }
-        if (Gt == nullptr || Gt < P)
-            Gt = Find(P, End, '>');
-        if (Lt < Gt) {
-            // A "<" inside a tag is kept, and the tag is what follows the last "<".
-            Notify(P, Lt + 1, N, Total);
-            TagBuffer.clear();
-            P = TagStart = Lt + 1;
-        } else if (Gt == End) {
-            Notify(P, End, N, Total);
-            TagBuffer.append(TagStart, End);
-            return;
-        } else {
-            // The ">" closes the tag and is appended nowhere.
-            Notify(P, Gt + 1, N, Total);
-            InsideTag = false;
-            P = Gt + 1;
-            if (TagBuffer.empty()) {
-                Parser.HandleTag(
-                    std::string_view(TagStart, static_cast<std::size_t>(Gt - TagStart)));
-            } else {
-                TagBuffer.append(TagStart, Gt);
-                Parser.HandleTag(TagBuffer);
+    const char *const End = Line.data() + Line.size();
+    const char *P = Line.data(); // the first character not yet taken in
+    const char *TagStart = P;    // where the open tag's text begins in this line
+    // 64 bytes at a time, one bit for each "<" or ">" in them.
+    for (const char *Chunk = P; Chunk < End; Chunk += 64) {
+        const auto Count = std::min<std::size_t>(64, static_cast<std::size_t>(End - Chunk));
+        for (std::uint64_t Bits = MarkBits(Line.data(), Chunk, Count); Bits != 0;
+             Bits &= Bits - 1) {
+            const char *const Mark = Chunk + __builtin_ctzll(Bits);
+            Notify(P, Mark + 1, N, Total);
+            if (*Mark == '<' && !InsideTag) {
+                AppendText(P, Mark);
+                FlushText();
+                InsideTag = true;
+                TagStart = Mark + 1;
+            } else if (*Mark == '>' && InsideTag) {
+                // The ">" closes the tag and is appended nowhere.
+                InsideTag = false;
+                if (TagBuffer.empty()) {
+                    Parser.HandleTag(
+                        std::string_view(TagStart, static_cast<std::size_t>(Mark - TagStart)));
+                } else {
+                    TagBuffer.append(TagStart, Mark);
+                    Parser.HandleTag(TagBuffer);
+                    TagBuffer.clear();
+                }
+            } else if (InsideTag) {
+                // A "<" inside a tag is kept, and the tag is what follows the last "<".
                 TagBuffer.clear();
+                TagStart = Mark + 1;
+            } else {
+                // A ">" outside a tag is ordinary text.
+                AppendText(P, Mark + 1);
             }
+            P = Mark + 1;
         }
     }
+    Notify(P, End, N, Total);
+    if (InsideTag)
+        TagBuffer.append(TagStart, End);
+    else
+        AppendText(P, End);
 }
 
 void TvxHTMLParser::TScanner::Finish()
@@ -143,37 +306,30 @@ void TvxHTMLParser::TScanner::Finish()
     Parser.HandleText(TextBuffer);
 }
 
-void TvxHTMLParser::TScanner::Notify(const char *From, const char *To, int N, int Total)
+void TvxHTMLParser::Reset()
 {
-    // OnParsing is checked before every call, since a handler may detach itself.
-    for (auto Count = To - From; Count > 0 && Parser.OnParsing; --Count)
-        Parser.OnParsing(Parser, N, Total);
-}
-
-void TvxHTMLParser::TScanner::AppendText(const char *From, const char *To)
-{
-    if (From == To)
-        return;
-    HasText = true;
-    // Outside the title the text is read by OnFoundText alone; not copying it when nobody
-    // listens is much of the scanner's speed. OnParsing runs inside a run of text and could
-    // attach OnFoundText there, so runs are kept while it is attached.
-    if (Parser.InTitle || Parser.OnFoundText || Parser.OnParsing)
-        TextBuffer.append(From, To);
-}
-
-void TvxHTMLParser::TScanner::FlushText()
-{
-    if (!HasText)
-        return;
-    Parser.HandleText(TextBuffer);
-    TextBuffer.clear();
-    HasText = false;
+    const auto Recycle = [](TStringList &List, TStringList &Previous) {
+        std::swap(List, Previous);
+        List.Clear();
+    };
+    for (TStringList TParsed::*List :
+         {&TParsed::Hyperlinks, &TParsed::Images, &TParsed::EMails, &TParsed::HTTPlinks,
+          &TParsed::FTPlinks, &TParsed::Locallinks, &TParsed::FramePages})
+        Recycle(Parsed.*List, Previous.*List);
+    for (TLocalRemote TParsed::*Pair :
+         {&TParsed::HTML, &TParsed::Image, &TParsed::Media, &TParsed::Java, &TParsed::ActiveX,
+          &TParsed::ASP, &TParsed::PHP, &TParsed::PERL}) {
+        Recycle((Parsed.*Pair).Local, (Previous.*Pair).Local);
+        Recycle((Parsed.*Pair).Remote, (Previous.*Pair).Remote);
+    }
+    Parsed.Description.clear();
+    Parsed.Keyword.clear();
+    Parsed.Title.clear();
 }
 
 void TvxHTMLParser::Parse()
 {
-    Parsed = TParsed();
+    Reset();
     TScanner Scanner(*this);
     if (HTML.Count() == 0)
         return;
@@ -203,108 +359,128 @@ void TvxHTMLParser::HandleTag(std::string_view Tag)
     if (OnFoundTag && !Contains(Tag, "!--"))
         OnFoundTag(*this, std::string(Tag));
 
-    const std::string_view Name = Tag.substr(0, Tag.find(' '));
-    if (EqualsUpper(Name, "A")) {
-        std::string Link = AttributeValue(GetAttribute(Tag, "href"));
+    switch (PackedName(Tag)) {
+    case Packed("A"): {
+        const std::string_view Link = AttributeValue(GetAttribute(Tag, "href"));
         FileLink(Link);
-        Parsed.Hyperlinks.Add(std::move(Link));
-    } else if (EqualsUpper(Name, "IMG")) {
-        Parsed.Images.Add(AttributeValue(GetAttribute(Tag, "src")));
-    } else if (EqualsUpper(Name, "FRAME")) {
-        Parsed.FramePages.Add(AttributeValue(GetAttribute(Tag, "src")));
-    } else if (EqualsUpper(Name, "META")) {
-        const std::string MetaName = UpperCase(AttributeValue(GetAttribute(Tag, "name")));
-        std::string Value;
+        Append(Parsed.Hyperlinks, Previous.Hyperlinks, Link);
+        break;
+    }
+    case Packed("IMG"):
+        Append(Parsed.Images, Previous.Images, AttributeValue(GetAttribute(Tag, "src")));
+        break;
+    case Packed("FRAME"):
+        Append(Parsed.FramePages, Previous.FramePages, AttributeValue(GetAttribute(Tag, "src")));
+        break;
+    case Packed("META"): {
+        const std::string_view Name = AttributeValue(GetAttribute(Tag, "name"));
+        std::string_view Value;
         if (Pos("VALUE", Tag) >= 2)
             Value = AttributeValue(GetAttribute(Tag, "value"));
         if (Pos("CONTENT", Tag) >= 2)
             Value = AttributeValue(GetAttribute(Tag, "content"));
-        if (MetaName == "KEYWORD")
-            Parsed.Keyword = std::move(Value);
-        else if (MetaName == "DESCRIPTION")
-            Parsed.Description = std::move(Value);
-    } else if (EqualsUpper(Name, "!--")) {
+        if (EqualsUpper(Name, "KEYWORD"))
+            Parsed.Keyword = Value;
+        else if (EqualsUpper(Name, "DESCRIPTION"))
+            Parsed.Description = Value;
+        break;
+    }
+    case Packed("!--"):
         // From the 5th character, 7 shorter than the tag: "!-- note --" gives "note".
         if (OnFoundComment)
             OnFoundComment(*this, std::string(Tag.size() > 7 ? Tag.substr(4, Tag.size() - 7)
                                                              : std::string_view()));
-    } else if (EqualsUpper(Name, "TITLE")) {
+        break;
+    case Packed("TITLE"):
         InTitle = true;
         EndTag = "/TITLE";
-    } else if (EqualsUpper(Name, "/TITLE")) {
+        break;
+    case Packed("/TITLE"):
         InTitle = false;
         EndTag.clear();
         Parsed.Title = std::move(TitleText);
         TitleText.clear();
+        break;
+    default:
+        break;
     }
 }
 
-void TvxHTMLParser::FileLink(const std::string &Link)
+void TvxHTMLParser::FileLink(std::string_view Link)
 {
-    const std::string Upper = UpperCase(Link);
+    // Every test reads the link upper-cased; the helpers compare as if it were, and positions
+    // are the same in both, so no upper-cased copy is made.
+    const TScheme Scheme = ReadScheme(Link);
 
     // The file name: past the scheme (or the 7 characters of a mail link), past the last
     // "/", and before the query; none when what remains holds no ".".
-    std::string_view Rest = Upper;
-    if (const std::size_t Scheme = Pos("://", Rest); Scheme != 0)
-        Rest.remove_prefix(Scheme + 2);
-    else if (Contains(Rest, "MAILTO:"))
+    std::string_view Rest = Link;
+    if (Scheme.Separator != 0)
+        Rest.remove_prefix(Scheme.Separator + 2);
+    else if (Scheme.MailTo)
         Rest.remove_prefix(7);
     if (const std::size_t Slash = Rest.rfind('/'); Slash != std::string_view::npos)
         Rest.remove_prefix(Slash + 1);
     std::string_view FileName;
-    if (Contains(Rest, "."))
+    if (Rest.find('.') != std::string_view::npos)
         FileName = Rest.substr(0, Rest.find('?'));
 
+    // The extension: from the last ".", unless a backslash or ":" follows it.
     std::string_view Extension;
-    if (const std::size_t Last = FileName.find_last_of(".\\:");
-        Last != std::string_view::npos && FileName[Last] == '.')
-        Extension = FileName.substr(Last);
+    const auto Last = std::find_if(FileName.rbegin(), FileName.rend(),
+                                   [](char C) { return C == '.' || C == '\\' || C == ':'; });
+    if (Last != FileName.rend() && *Last == '.')
+        Extension = FileName.substr(std::size_t(FileName.rend() - Last) - 1);
 
-    if (TLocalRemote *Pair = FileTypePair(Parsed, Extension))
-        (Contains(Upper, "HTTP://") ? Pair->Remote : Pair->Local).Add(Link);
+    if (TLocalRemote TParsed::*const Pair = FileTypePair(Extension)) {
+        TStringList TLocalRemote::*const Side =
+            Scheme.HTTP ? &TLocalRemote::Remote : &TLocalRemote::Local;
+        Append(Parsed.*Pair.*Side, Previous.*Pair.*Side, Link);
+    }
 
-    if (Contains(Upper, "MAILTO:"))
-        Parsed.EMails.Add(Link.substr(7));
-    else if (Contains(Upper, "FTP://"))
-        Parsed.FTPlinks.Add(Link);
-    else if (Contains(Upper, "HTTP://"))
-        Parsed.HTTPlinks.Add(Link);
-    else if (!Contains(Upper, "://"))
-        Parsed.Locallinks.Add(Link);
+    if (Scheme.MailTo)
+        Append(Parsed.EMails, Previous.EMails, Link.substr(7));
+    else if (Scheme.FTP)
+        Append(Parsed.FTPlinks, Previous.FTPlinks, Link);
+    else if (Scheme.HTTP)
+        Append(Parsed.HTTPlinks, Previous.HTTPlinks, Link);
+    else if (Scheme.Separator == 0)
+        Append(Parsed.Locallinks, Previous.Locallinks, Link);
     else if (OnFoundHyperlink)
-        OnFoundHyperlink(*this, Link);
+        OnFoundHyperlink(*this, std::string(Link));
 }
 
-std::string TvxHTMLParser::GetAttribute(std::string_view Tag, std::string_view Name)
+std::string_view TvxHTMLParser::GetAttribute(std::string_view Tag, std::string_view Name)
 {
     const std::size_t Found = PosUpper(Name, Tag);
     if (Found == 0)
         return {};
-    const std::size_t First = Found - 1;
-    std::size_t Last = First;
-    bool InQuotes = false;
-    while (Last + 1 < Tag.size() && !((Tag[Last] == ' ' && !InQuotes) || Tag[Last] == '>')) {
-        if (Tag[Last] == '"')
-            InQuotes = !InQuotes;
-        ++Last;
+    // The scan ends at the last character at the latest, so that one is never searched.
+    const char *const First = Tag.data() + Found - 1;
+    const char *const Last = Tag.data() + Tag.size() - 1;
+    const char *Stop = First;
+    for (bool InQuotes = false;; ++Stop) {
+        Stop = FindAttributeStop(Stop, Last);
+        if (Stop == Last || *Stop == '>' || (*Stop == ' ' && !InQuotes))
+            break;
+        InQuotes = InQuotes != (*Stop == '"');
     }
-    return std::string(Tag.substr(First, Last - First + 1));
+    return {First, std::size_t(Stop - First) + 1};
 }
 
-std::string TvxHTMLParser::AttributeValue(std::string_view AttributeText)
+std::string_view TvxHTMLParser::AttributeValue(std::string_view AttributeText)
 {
     std::string_view Value = AttributeText;
     if (const std::size_t Equals = Value.find('='); Equals != std::string_view::npos)
         Value.remove_prefix(Equals + 1);
-    return TextBetween(Value, Contains(Value, "\"") ? '"' : '\'');
+    return TextBetween(Value, Value.find('"') != std::string_view::npos ? '"' : '\'');
 }
 
-std::string TvxHTMLParser::TextBetween(std::string_view Text, char Character)
+std::string_view TvxHTMLParser::TextBetween(std::string_view Text, char Character)
 {
     const std::size_t First = Text.find(Character);
     if (First == std::string_view::npos)
-        return std::string(Text);
+        return Text;
     const std::string_view After = Text.substr(First + 1);
-    return std::string(After.substr(0, After.find(Character)));
+    return After.substr(0, After.find(Character));
 }

@@ -78,25 +78,34 @@ public:
 
     void Parse();
 
+    // The three steps that read an attribute return pieces of their first argument, which
+    // must outlive the result.
+
     // The text of the attribute Name in Tag, name included: from the first occurrence of
     // Name (in any case, anywhere in Tag) up to and including the first blank outside
     // double quotes, the first ">" or the last character. Empty when Name does not occur.
-    static std::string GetAttribute(std::string_view Tag, std::string_view Name);
+    static std::string_view GetAttribute(std::string_view Tag, std::string_view Name);
     // What follows the first "=" of AttributeText, taken between double quotes when it has
     // one, else between single quotes (see TextBetween).
-    static std::string AttributeValue(std::string_view AttributeText);
+    static std::string_view AttributeValue(std::string_view AttributeText);
     // The characters after the first Character up to the next one (or the end); the whole
     // Text when Character does not occur.
-    static std::string TextBetween(std::string_view Text, char Character);
+    static std::string_view TextBetween(std::string_view Text, char Character);
 
 private:
     class TScanner;
 
+    void Reset();
     void HandleText(const std::string &Text);
     void HandleTag(std::string_view Tag);
-    void FileLink(const std::string &Link);
+    void FileLink(std::string_view Link);
 
     bool InTitle = false;
     std::string TitleText;
     std::string EndTag; // the tag that closes the title while InTitle holds
+
+    // The result before the last, whose strings the next parse refills in the order they were
+    // made: a page holds thousands of links, and giving their room back to the allocator
+    // only to take it again, in another order, costs more than the rest of the filing.
+    TParsed Previous;
 };
