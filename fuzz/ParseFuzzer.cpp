@@ -1,3 +1,175 @@
+// Feeds arbitrary bytes to TvxHTMLParser as lines (split at line feeds, so that lines may hold
+// carriage returns and NUL bytes), with every event attached, twice in a row so that a title
+// left open carries into the second parse. Each parse is checked against a literal
+// character-at-a-time reading of the scanner and the title rules: the same texts, tags and
+// comments in the same order, the same title and the same number of links, pictures and
+// frames. Every link must be filed once by scheme (or reported), and OnParsing must come once
+// for every character of the non-empty lines.
+#include "Text.h"
+#include "vxHTMLParser.h"
+
 #include <cstddef>
 #include <cstdint>
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *, size_t) { return 0; }
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace {
+
+void Check(bool Ok)
+{
+    if (!Ok)
+        std::abort();
+}
+
+// An event as the kind's letter ('x' text, 't' tag, 'c' comment) and its argument.
+using TEvents = std::vector<std::pair<char, std::string>>;
+
+// The scanner and the title rules read literally, one character at a time, with the buffers
+// growing by one character; its title state carries from one parse to the next.
+class TLiteralParser
+{
+public:
+    TEvents Events;
+    std::string Title;
+    int Links = 0;
+    int Images = 0;
+    int Frames = 0;
+
+    void Parse(const TStringList &Lines)
+    {
+        Events.clear();
+        Title.clear();
+        Links = Images = Frames = 0;
+        std::string TextBuffer;
+        std::string TagBuffer;
+        bool InsideTag = false;
+        for (const std::string &Line : Lines)
+            for (const char C : Line) {
+                if (C == '<' && !InsideTag) {
+                    if (!TextBuffer.empty())
+                        HandleText(TextBuffer);
+                    TextBuffer.clear();
+                    InsideTag = true;
+                    TagBuffer += C;
+                } else if (C == '>' && InsideTag) {
+                    HandleTag(TagBuffer.substr(TagBuffer.rfind('<') + 1));
+                    InsideTag = false;
+                    TagBuffer.clear();
+                } else {
+                    (InsideTag ? TagBuffer : TextBuffer) += C;
+                }
+            }
+        if (!TextBuffer.empty()) {
+            InTitle = false;
+            HandleText(TextBuffer);
+        }
+    }
+
+private:
+    void HandleText(const std::string &Text)
+    {
+        if (InTitle)
+            TitleText = Text;
+        else
+            Events.emplace_back('x', Text);
+    }
+
+    void HandleTag(const std::string &Tag)
+    {
+        if (InTitle && !Contains(UpperCase(Tag), UpperCase(EndTag))) {
+            TitleText += "<" + Tag + ">";
+            return;
+        }
+        if (!Contains(Tag, "!--"))
+            Events.emplace_back('t', Tag);
+        const std::string Name = UpperCase(Tag.substr(0, Tag.find(' ')));
+        if (Name == "A") {
+            ++Links;
+        } else if (Name == "IMG") {
+            ++Images;
+        } else if (Name == "FRAME") {
+            ++Frames;
+        } else if (Name == "!--") {
+            Events.emplace_back('c', Tag.size() > 7 ? Tag.substr(4, Tag.size() - 7) : "");
+        } else if (Name == "TITLE") {
+            InTitle = true;
+            EndTag = "/TITLE";
+        } else if (Name == "/TITLE") {
+            InTitle = false;
+            EndTag.clear();
+            Title = TitleText;
+            TitleText.clear();
+        }
+    }
+
+    bool InTitle = false;
+    std::string TitleText;
+    std::string EndTag;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
+{
+    const std::string_view Text(reinterpret_cast<const char *>(Data), Size);
+    TvxHTMLParser Parser;
+    for (std::size_t From = 0; From <= Text.size();) {
+        const std::size_t Break = std::min(Text.find('\n', From), Text.size());
+        Parser.HTML.Add(std::string(Text.substr(From, Break - From)));
+        From = Break + 1;
+    }
+
+    // The literal reading runs first; the parser's events are then compared as they come.
+    TLiteralParser Literal;
+    std::size_t Next = 0;
+    const auto Expect = [&Literal, &Next](char Kind) {
+        return [&Literal, &Next, Kind](TvxHTMLParser &, const std::string &Argument) {
+            Check(Next < Literal.Events.size() && Literal.Events[Next].first == Kind &&
+                  Literal.Events[Next].second == Argument);
+            ++Next;
+        };
+    };
+    Parser.OnFoundText = Expect('x');
+    Parser.OnFoundTag = Expect('t');
+    Parser.OnFoundComment = Expect('c');
+    int Reported = 0;
+    Parser.OnFoundHyperlink = [&Reported](TvxHTMLParser &, const std::string &) { ++Reported; };
+    long Calls = 0;
+    int LastLine = 0;
+    Parser.OnParsing = [&](TvxHTMLParser &, int Lines, int Total) {
+        Check(Total == Parser.HTML.Count() && Lines >= LastLine && Lines <= Total);
+        LastLine = Lines;
+        ++Calls;
+    };
+    long Characters = 0;
+    for (const std::string &Line : Parser.HTML)
+        Characters += static_cast<long>(Line.size());
+
+    for (int Round = 0; Round < 2; ++Round) {
+        Literal.Parse(Parser.HTML);
+        Next = 0;
+        Reported = 0;
+        Calls = 0;
+        LastLine = 0;
+        Parser.Parse();
+        Check(Next == Literal.Events.size());
+        const TParsed &Parsed = Parser.Parsed;
+        Check(Parsed.Title == Literal.Title);
+        Check(Parsed.Hyperlinks.Count() == Literal.Links);
+        Check(Parsed.Images.Count() == Literal.Images);
+        Check(Parsed.FramePages.Count() == Literal.Frames);
+        Check(Parsed.EMails.Count() + Parsed.FTPlinks.Count() + Parsed.HTTPlinks.Count() +
+                  Parsed.Locallinks.Count() + Reported ==
+              Literal.Links);
+        int Typed = 0;
+        for (const TLocalRemote *Pair : {&Parsed.HTML, &Parsed.Image, &Parsed.Media, &Parsed.Java,
+                                         &Parsed.ActiveX, &Parsed.ASP, &Parsed.PHP, &Parsed.PERL})
+            Typed += Pair->Local.Count() + Pair->Remote.Count();
+        Check(Typed <= Literal.Links);
+        Check(Calls == Characters);
+    }
+    return 0;
+}
