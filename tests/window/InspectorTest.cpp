@@ -4,12 +4,9 @@
 #include "WindowTestSupport.h"
 
 #include <QHeaderView>
-#include <QProcess>
 #include <QTextBlock>
 #include <QtTest>
 
-#include <chrono>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -293,43 +290,19 @@ void InspectorTest::ClickDuringAFetchRunsToItsEndFirst()
     VerifyIdle(Form);
 }
 
-// The program's own close during a fetch that stalls, in a child process of this test.
-static long long MonotonicMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 static int CloseDuringFetch(const QString &URL, int argc, char **argv)
 {
     QApplication Application(argc, argv);
     TForm1 Form;
-    Form.show();
     ListRows(Form, {URL});
-    QTimer::singleShot(0, &Form, [&Form] { ClickRow(Form, 0); });
-    QTimer::singleShot(1500, &Form, [&Form] {
-        std::printf("close-at %lld\n", MonotonicMs());
-        std::fflush(stdout);
-        Form.close();
-    });
-    return QApplication::exec();
+    return RunAndCloseDuringTheWait(Form, [&Form] { ClickRow(Form, 0); });
 }
 
 void InspectorTest::ClosingTheWindowDuringAFetchEndsTheProgramPromptly()
 {
     TFixtureServer Server;
-    QProcess Child;
-    Child.start(QCoreApplication::applicationFilePath(),
-                {"--close-during-fetch", QString::fromStdString(Server.BaseURL() + "/stall")});
-    QVERIFY(Child.waitForStarted());
-    QVERIFY(Child.waitForReadyRead(30000));
-    const QString Line = QString::fromUtf8(Child.readLine()).trimmed();
-    QVERIFY2(Line.startsWith("close-at "), qPrintable(Line));
-    QVERIFY(Child.waitForFinished(30000));
-    const long long EndedAfterMs = MonotonicMs() - Line.mid(9).toLongLong();
-    QCOMPARE(Child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(Child.exitCode(), 0);
-    QVERIFY2(EndedAfterMs < 1000, qPrintable(QString::number(EndedAfterMs)));
+    VerifyChildEndsPromptlyAfterClose(
+        {"--close-during-fetch", QString::fromStdString(Server.BaseURL() + "/stall")});
     QCOMPARE(RequestCount(Server, "/stall"), 1);
 }
 

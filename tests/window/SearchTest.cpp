@@ -1,11 +1,8 @@
 // The search, run in the real window with the real browser against the fixture server.
 #include "WindowTestSupport.h"
 
-#include <QProcess>
 #include <QtTest>
 
-#include <chrono>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -33,12 +30,9 @@ private slots:
 
 void SearchTest::WholeSearchListsBothPagesInOrder()
 {
-    TFixtureServer Server;
-    TForm1 Form;
-    Form.SearchHost = HostOf(Server);
+    TWindowOnFixture Window(QStringLiteral("two %1 words"));
+    auto &[Server, Form, Boxes] = Window;
     Form.show();
-    Form.Edit2->setText(QStringLiteral("two %1 words"));
-    TMessageBoxAnswerer Boxes;
     int GaugeAtPage2 = -1;
     QString StatusAtPage2;
     bool BusyAtPage2 = false;
@@ -71,11 +65,9 @@ void SearchTest::WholeSearchListsBothPagesInOrder()
 
 void SearchTest::EmptyKeywordBoxShowsTheErrorAndLoadsNothing()
 {
-    TFixtureServer Server;
-    TForm1 Form;
-    Form.SearchHost = HostOf(Server);
+    TWindowOnFixture Window;
+    auto &[Server, Form, Boxes] = Window;
     new QTreeWidgetItem(Form.ListView1, {"1", "http://old.example/"});
-    TMessageBoxAnswerer Boxes;
 
     QTest::mouseClick(Form.Button1, Qt::LeftButton);
 
@@ -91,11 +83,8 @@ void SearchTest::EmptyKeywordBoxShowsTheErrorAndLoadsNothing()
 
 void SearchTest::StopDuringPage1WaitEndsAfterParsingWithoutListing()
 {
-    TFixtureServer Server;
-    TForm1 Form;
-    Form.SearchHost = HostOf(Server);
-    Form.Edit2->setText(QStringLiteral("slow"));
-    TMessageBoxAnswerer Boxes;
+    TWindowOnFixture Window(QStringLiteral("slow"));
+    auto &[Server, Form, Boxes] = Window;
     QString StatusAfterStop;
     bool SearchEnabledAfterStop = false;
     TOnRequest AtPage1(Server, "/search", 1, [&] {
@@ -121,11 +110,8 @@ void SearchTest::StopDuringPage1WaitEndsAfterParsingWithoutListing()
 
 void SearchTest::SearchStartedInsideAStoppedOneRunsFirstThenTheOldOneGoesOn()
 {
-    TFixtureServer Server;
-    TForm1 Form;
-    Form.SearchHost = HostOf(Server);
-    Form.Edit2->setText(QStringLiteral("slow"));
-    TMessageBoxAnswerer Boxes;
+    TWindowOnFixture Window(QStringLiteral("slow"));
+    auto &[Server, Form, Boxes] = Window;
     QStringList RowsOfNestedRun;
     TOnRequest AtPage1(Server, "/search", 1, [&] {
         QTest::mouseClick(Form.Button3, Qt::LeftButton);
@@ -168,11 +154,8 @@ void SearchTest::FailedLoadEndsTheRunWithTheConnectMessage()
 
 void SearchTest::DocumentWithoutBodyIsAnUnguardedErrorThatStopThenClears()
 {
-    TFixtureServer Server;
-    TForm1 Form;
-    Form.SearchHost = HostOf(Server);
-    Form.Edit2->setText(QStringLiteral("svg"));
-    TMessageBoxAnswerer Boxes;
+    TWindowOnFixture Window(QStringLiteral("svg"));
+    auto &[Server, Form, Boxes] = Window;
 
     QTest::mouseClick(Form.Button1, Qt::LeftButton);
 
@@ -198,11 +181,8 @@ void SearchTest::DocumentWithoutBodyIsAnUnguardedErrorThatStopThenClears()
 
 void SearchTest::PageScriptDialogsNeverReachTheUser()
 {
-    TFixtureServer Server;
-    TForm1 Form;
-    Form.SearchHost = HostOf(Server);
-    Form.Edit2->setText(QStringLiteral("alert"));
-    TMessageBoxAnswerer Boxes;
+    TWindowOnFixture Window(QStringLiteral("alert"));
+    auto &[Server, Form, Boxes] = Window;
 
     QTest::mouseClick(Form.Button1, Qt::LeftButton);
 
@@ -227,14 +207,6 @@ void SearchTest::WindowDeletedDuringAWaitEndsTheHandlerQuietly()
     QCOMPARE(SearchRequestCount(Server), 1);
 }
 
-// The program's own close, in a child process of this test: it says when it closes the
-// window (on the machine's monotonic clock), and the test sees when the process has ended.
-static long long MonotonicMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 static int CloseDuringSearch(const QString &Host, int argc, char **argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -242,30 +214,13 @@ static int CloseDuringSearch(const QString &Host, int argc, char **argv)
     TForm1 Form;
     Form.SearchHost = Host;
     Form.Edit2->setText(QStringLiteral("slow"));
-    Form.show();
-    QTimer::singleShot(0, &Form, [&Form] { Form.Button1->click(); });
-    QTimer::singleShot(1500, &Form, [&Form] {
-        std::printf("close-at %lld\n", MonotonicMs());
-        std::fflush(stdout);
-        Form.close();
-    });
-    return QApplication::exec();
+    return RunAndCloseDuringTheWait(Form, [&Form] { Form.Button1->click(); });
 }
 
 void SearchTest::ClosingTheWindowDuringAWaitEndsTheProgramPromptly()
 {
     TFixtureServer Server;
-    QProcess Child;
-    Child.start(QCoreApplication::applicationFilePath(), {"--close-during-search", HostOf(Server)});
-    QVERIFY(Child.waitForStarted());
-    QVERIFY(Child.waitForReadyRead(30000));
-    const QString Line = QString::fromUtf8(Child.readLine()).trimmed();
-    QVERIFY2(Line.startsWith("close-at "), qPrintable(Line));
-    QVERIFY(Child.waitForFinished(30000));
-    const long long EndedAfterMs = MonotonicMs() - Line.mid(9).toLongLong();
-    QCOMPARE(Child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(Child.exitCode(), 0);
-    QVERIFY2(EndedAfterMs < 1000, qPrintable(QString::number(EndedAfterMs)));
+    VerifyChildEndsPromptlyAfterClose({"--close-during-search", HostOf(Server)});
     QCOMPARE(SearchRequestCount(Server), 1); // it was still waiting for page 1
 }
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -17,6 +18,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -105,6 +108,20 @@ private:
     QTimer FPoll;
 };
 
+// A window whose searches go to a fresh fixture server, with every message box answered.
+struct TWindowOnFixture
+{
+    explicit TWindowOnFixture(const QString &Keywords = {})
+    {
+        Form.SearchHost = HostOf(Server);
+        Form.Edit2->setText(Keywords);
+    }
+
+    TFixtureServer Server;
+    TForm1 Form;
+    TMessageBoxAnswerer Boxes;
+};
+
 // The rows of the result list as "rank url" lines.
 inline QStringList RowsOf(const QTreeWidget *List)
 {
@@ -131,4 +148,43 @@ inline void VerifyIdle(const TForm1 &Form)
     QCOMPARE(Form.vxCoolGauge1->Progress(), 0);
     QVERIFY(Form.Image1->isHidden());
     QVERIFY(!Form.Image2->isHidden());
+}
+
+// Closing the window while a handler waits, in a child process of the test (the program's
+// own end): the child says when it closes the window, on the machine's monotonic clock, and
+// the parent sees when the process has ended.
+inline long long MonotonicMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// In the child: Start begins the wait at once, and the window closes 1.5 s later.
+inline int RunAndCloseDuringTheWait(TForm1 &Form, const std::function<void()> &Start)
+{
+    Form.show();
+    QTimer::singleShot(0, &Form, Start);
+    QTimer::singleShot(1500, &Form, [&Form] {
+        std::printf("close-at %lld\n", MonotonicMs());
+        std::fflush(stdout);
+        Form.close();
+    });
+    return QApplication::exec();
+}
+
+// In the parent: runs this test program with Arguments and checks that it ended normally,
+// with status 0, within a second of closing its window.
+inline void VerifyChildEndsPromptlyAfterClose(const QStringList &Arguments)
+{
+    QProcess Child;
+    Child.start(QCoreApplication::applicationFilePath(), Arguments);
+    QVERIFY(Child.waitForStarted());
+    QVERIFY(Child.waitForReadyRead(30000));
+    const QString Line = QString::fromUtf8(Child.readLine()).trimmed();
+    QVERIFY2(Line.startsWith("close-at "), qPrintable(Line));
+    QVERIFY(Child.waitForFinished(30000));
+    const long long EndedAfterMs = MonotonicMs() - Line.mid(9).toLongLong();
+    QCOMPARE(Child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(Child.exitCode(), 0);
+    QVERIFY2(EndedAfterMs < 1000, qPrintable(QString::number(EndedAfterMs)));
 }
