@@ -72,8 +72,12 @@ std::size_t PosUpper(std::string_view Sub, std::string_view S)
 {
     if (Sub.empty() || Sub.size() > S.size())
         return 0;
+    // The first character in both cases, so that most positions cost one comparison or two.
+    const char Upper = UpperChar(Sub[0]);
+    const char Lower = LowerChar(Sub[0]);
     for (std::size_t I = 0; I <= S.size() - Sub.size(); ++I)
-        if (SameUpper(S[I], Sub[0]) && EqualsUpper(S.substr(I + 1, Sub.size() - 1), Sub.substr(1)))
+        if ((S[I] == Upper || S[I] == Lower) &&
+            EqualsUpper(S.substr(I + 1, Sub.size() - 1), Sub.substr(1)))
             return I + 1;
     return 0;
 }
@@ -200,6 +204,13 @@ void Append(TStringList &List, TStringList &Previous, std::string_view Text)
     Line.clear();
     Line.append(Text);
     List.Add(std::move(Line));
+}
+
+// Calls Event with a copy of Text: the copy and its clean-up stay out of the tag interpreter,
+// which most tags pass through without either.
+[[gnu::noinline]] void Call(const TOnFoundTag &Event, TvxHTMLParser &Sender, std::string_view Text)
+{
+    Event(Sender, std::string(Text));
 }
 
 } // namespace
@@ -357,7 +368,7 @@ void TvxHTMLParser::HandleTag(std::string_view Tag)
         return;
     }
     if (OnFoundTag && !Contains(Tag, "!--"))
-        OnFoundTag(*this, std::string(Tag));
+        Call(OnFoundTag, *this, Tag);
 
     switch (PackedName(Tag)) {
     case Packed("A"): {
@@ -388,8 +399,8 @@ void TvxHTMLParser::HandleTag(std::string_view Tag)
     case Packed("!--"):
         // From the 5th character, 7 shorter than the tag: "!-- note --" gives "note".
         if (OnFoundComment)
-            OnFoundComment(*this, std::string(Tag.size() > 7 ? Tag.substr(4, Tag.size() - 7)
-                                                             : std::string_view()));
+            Call(OnFoundComment, *this,
+                 Tag.size() > 7 ? Tag.substr(4, Tag.size() - 7) : std::string_view());
         break;
     case Packed("TITLE"):
         InTitle = true;

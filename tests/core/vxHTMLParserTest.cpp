@@ -84,6 +84,21 @@ TEST(vxHTMLParserTest, ScannerSplitsTextTagsAndCommentsAcrossLines)
     }
 }
 
+TEST(vxHTMLParserTest, MarksAreFoundAtEveryPlaceOfALongLine)
+{
+    // The scanner looks at a line in blocks; a tag at any offset, before a text of any
+    // length, must come out the same.
+    for (std::size_t Before = 0; Before < 140; ++Before)
+        for (std::size_t After : {0, 1, 14, 15, 16, 17, 47, 63, 64, 65, 130}) {
+            const std::string Head(Before, 'h');
+            const std::string Tail(After, 't');
+            TLoggedParser Logged;
+            ASSERT_EQ(Logged.Parse({Head + "><<a>b>" + Tail}),
+                      (TLines{"text:" + Head + ">", "tag:a", "text:b>" + Tail}))
+                << "before " << Before << ", after " << After;
+        }
+}
+
 TEST(vxHTMLParserTest, OnParsingIsCalledBeforeEachCharacterOfNonEmptyLines)
 {
     TvxHTMLParser Parser;
@@ -340,17 +355,22 @@ struct TLinkCase
 TEST(vxHTMLParserTest, LinksAreFiledByFileTypeAndScheme)
 {
     const std::vector<TLinkCase> Cases = {
-        {R"(<a href="http://host/dir/page.html?x=1">)", "http://host/dir/page.html?x=1",
+        {R"(<a href="http://host/dir/page.html?x=1">)",
+         "http://host/dir/page.html?x=1",
          {"HTML.Remote", "HTTPlinks"}},
         {R"(<a href="pics/a.gif">)", "pics/a.gif", {"Image.Local", "Locallinks"}},
         {R"(<a href="http://host/dir/">)", "http://host/dir/", {"HTTPlinks"}},
-        {R"(<a href="https://host/a.php">)", "https://host/a.php", {"PHP.Local", "OnFoundHyperlink"}},
+        {R"(<a href="https://host/a.php">)",
+         "https://host/a.php",
+         {"PHP.Local", "OnFoundHyperlink"}},
         {R"(<a href="mailto:someone">)", "mailto:someone", {"EMails"}},
         {R"(<a href="MailTo:a.b@host.com">)", "MailTo:a.b@host.com", {"EMails"}},
         {R"(<a href="mailto:x@host.htm">)", "mailto:x@host.htm", {"HTML.Local", "EMails"}},
         {R"(<a href="see mailto:ab">)", "see mailto:ab", {"EMails"}},
         {R"(<a href="ftp://host/file.zip">)", "ftp://host/file.zip", {"FTPlinks"}},
-        {R"(<a href="ftp://host/setup.cab">)", "ftp://host/setup.cab", {"ActiveX.Local", "FTPlinks"}},
+        {R"(<a href="ftp://host/setup.cab">)",
+         "ftp://host/setup.cab",
+         {"ActiveX.Local", "FTPlinks"}},
         {R"(<a href="index.php3">)", "index.php3", {"PHP.Local", "Locallinks"}},
         {R"(<a href="x.phtml">)", "x.phtml", {"HTML.Local", "Locallinks"}},
         {R"(<a href="page.php?u=a/b">)", "page.php?u=a/b", {"Locallinks"}},
@@ -360,18 +380,24 @@ TEST(vxHTMLParserTest, LinksAreFiledByFileTypeAndScheme)
         {"<a href=page.htm target=x>", "page.htm ", {"HTML.Local", "Locallinks"}},
         {"<a href=pic.gif target=x>", "pic.gif ", {"Locallinks"}},
         {"<A HREF='HTTP://HOST/PIC.JPEG'>", "HTTP://HOST/PIC.JPEG", {"Image.Remote", "HTTPlinks"}},
-        {R"(<a href="http://host/v/movie.Mpeg">)", "http://host/v/movie.Mpeg",
+        {R"(<a href="http://host/v/movie.Mpeg">)",
+         "http://host/v/movie.Mpeg",
          {"Media.Remote", "HTTPlinks"}},
         {R"(<a href="scripts/app.js">)", "scripts/app.js", {"Java.Local", "Locallinks"}},
         {R"(<a href="Applet.CLASS">)", "Applet.CLASS", {"Java.Local", "Locallinks"}},
-        {R"(<a href="http://host/default.asp">)", "http://host/default.asp", {"ASP.Remote", "HTTPlinks"}},
+        {R"(<a href="http://host/default.asp">)",
+         "http://host/default.asp",
+         {"ASP.Remote", "HTTPlinks"}},
         {R"(<a href="cgi-bin/run.cgi">)", "cgi-bin/run.cgi", {"PERL.Local", "Locallinks"}},
         {R"(<a href="tool.pl">)", "tool.pl", {"PERL.Local", "Locallinks"}},
-        {R"(<a href="news://host/x.gif">)", "news://host/x.gif", {"Image.Local", "OnFoundHyperlink"}},
+        {R"(<a href="news://host/x.gif">)",
+         "news://host/x.gif",
+         {"Image.Local", "OnFoundHyperlink"}},
         {R"(<a href="c:\dir\file.gif">)", R"(c:\dir\file.gif)", {"Image.Local", "Locallinks"}},
         {R"(<a href="dir.gif\file">)", R"(dir.gif\file)", {"Locallinks"}},
         {R"(<a href="http://host/x.htm:80">)", "http://host/x.htm:80", {"HTTPlinks"}},
-        {R"x(<a href="javascript:go('a.htm')">)x", "javascript:go('a.htm')",
+        {R"x(<a href="javascript:go('a.htm')">)x",
+         "javascript:go('a.htm')",
          {"HTML.Local", "Locallinks"}},
     };
     for (const TLinkCase &Case : Cases) {
