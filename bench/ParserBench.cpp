@@ -2,8 +2,9 @@
 // pays (memchr for "<" over the same bytes) and a full HTML parser (gumbo), on real pages
 // (the HTML files of the Python documentation) and on generated pages of 200 KB and 20 MB.
 // Every benchmark counts the page bytes, line breaks included, so the MB/s compare directly.
-// Also measured: the cost of an attached OnParsing, the heap a parse of the 20 MB page holds,
-// and malformed input at two sizes, whose cost per byte must not grow with the size.
+// Also measured: the cost of an attached OnParsing beside a bare indirect call per character,
+// the heap a parse of the 20 MB page holds, and malformed input at two sizes, whose cost per
+// byte must not grow with the size.
 #include "vxHTMLParser.h"
 
 #include <benchmark/benchmark.h>
@@ -220,17 +221,22 @@ void BM_Parse(benchmark::State &State, TCorpus Which)
     State.SetBytesProcessed(State.iterations() * Bytes(Pages));
     State.counters["Links"] = double(Pages.front()->Parser.Parsed.Hyperlinks.Count());
     if (Which == cPage20MB) {
-        // The result only grows during a parse, so the heap at its end is its peak.
+        // A fresh parser holds the most after its first parse: the result only grows while
+        // it runs, and later parses refill the strings of the one before. The input lines
+        // count too.
         TPage &Page = *Pages.front();
-        Page.Parser.Parsed = TParsed();
+        TvxHTMLParser Fresh;
+        Fresh.HTML = std::move(Page.Parser.HTML);
         const std::size_t Before = HeapInUse();
-        Page.Parser.Parse();
+        Fresh.Parse();
         const double Peak = double(Page.ListBytes + HeapInUse() - Before);
+        Page.Parser.HTML = std::move(Fresh.HTML);
         State.counters["PeakMB"] = Peak / 1e6;
         State.counters["PeakPerPageByte"] = Peak / double(Page.Text.size());
     }
 }
 
+// Parse with a counting OnParsing handler attached.
 void BM_ParseOnParsing(benchmark::State &State, TCorpus Which)
 {
     TPages &Pages = Corpus(Which);
@@ -244,6 +250,27 @@ void BM_ParseOnParsing(benchmark::State &State, TCorpus Which)
         Page->Parser.OnParsing = nullptr;
     State.SetBytesProcessed(State.iterations() * Bytes(Pages));
     State.counters["CallsPerByte"] = double(Calls) / double(State.iterations() * Bytes(Pages));
+}
+
+// The same handler called through the same kind of function object once per character of
+// the lines, and nothing else: what an indirect call per character costs.
+void BM_CallPerCharacter(benchmark::State &State, TCorpus Which)
+{
+    TPages &Pages = Corpus(Which);
+    std::int64_t Calls = 0;
+    const TOnParsing Handler = [&Calls](TvxHTMLParser &, int, int) { ++Calls; };
+    for (auto _ : State)
+        for (auto &Page : Pages) {
+            const int Total = Page->Parser.HTML.Count();
+            int N = 0;
+            for (const std::string &Line : Page->Parser.HTML) {
+                ++N;
+                for (std::size_t I = 0; I < Line.size(); ++I)
+                    Handler(Page->Parser, N, Total);
+            }
+        }
+    benchmark::DoNotOptimize(Calls);
+    State.SetBytesProcessed(State.iterations() * Bytes(Pages));
 }
 
 std::size_t CountMarks(std::string_view Text)
@@ -322,6 +349,9 @@ void RegisterAll()
         benchmark::RegisterBenchmark(("BM_Parse" + Suffix).c_str(), BM_Parse, Which)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_ParseOnParsing" + Suffix).c_str(), BM_ParseOnParsing,
+                                     Which)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_CallPerCharacter" + Suffix).c_str(), BM_CallPerCharacter,
                                      Which)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_Gumbo" + Suffix).c_str(), BM_Gumbo, Which)

@@ -231,8 +231,9 @@ private:
     void Notify(const char *From, const char *To, int N, int Total)
     {
         // OnParsing is checked before every call, since a handler may detach itself.
-        for (auto Count = To - From; Parser.OnParsing && Count > 0; --Count)
-            Parser.OnParsing(Parser, N, Total);
+        TvxHTMLParser &Sender = Parser;
+        for (auto Count = To - From; Sender.OnParsing && Count > 0; --Count)
+            Sender.OnParsing(Sender, N, Total);
     }
 
     void AppendText(const char *From, const char *To)
