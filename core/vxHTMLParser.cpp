@@ -346,8 +346,9 @@ void TvxHTMLParser::Parse()
     if (HTML.Count() == 0)
         return;
     const int Total = HTML.Count();
-    for (int N = 1; N <= Total; ++N) {
-        const std::string &Line = HTML[N - 1];
+    int N = 0;
+    for (const std::string &Line : HTML) {
+        ++N;
         if (!Line.empty())
             Scanner.ScanLine(Line, N, Total);
     }
