@@ -19,12 +19,15 @@ TStringList MakeList(const TLines &Lines)
     return List;
 }
 
-// A parser with every event attached, each call written to Events as "kind:argument".
+// A parser with every event attached, each call written to Events as "kind:argument". Its
+// handlers point at it, so it stays where it was made.
 struct TLoggedParser
 {
     TvxHTMLParser Parser;
     TLines Events;
 
+    TLoggedParser(const TLoggedParser &) = delete;
+    TLoggedParser &operator=(const TLoggedParser &) = delete;
     TLoggedParser()
     {
         const auto Log = [this](const char *Kind) {
@@ -78,7 +81,7 @@ TEST(vxHTMLParserTest, ScannerSplitsTextTagsAndCommentsAcrossLines)
          {"tag:a href=\"news://x\"", "link:news://x"}},
     };
     for (const TScanCase &Case : Cases) {
-        SCOPED_TRACE(Case.Name);
+        SCOPED_TRACE(testing::Message() << Case.Name << ": " << testing::PrintToString(Case.Lines));
         TLoggedParser Logged;
         EXPECT_EQ(Logged.Parse(Case.Lines), Case.Events);
     }
@@ -166,7 +169,7 @@ TEST(vxHTMLParserTest, TitleCollectsTextAndInnerTags)
          {"tag:title", "tag:x/title"}},
     };
     for (const TTitleCase &Case : Cases) {
-        SCOPED_TRACE(Case.Name);
+        SCOPED_TRACE(testing::Message() << Case.Name << ": " << testing::PrintToString(Case.Lines));
         TLoggedParser Logged;
         EXPECT_EQ(Logged.Parse(Case.Lines), Case.Events);
         EXPECT_EQ(Logged.Parser.Parsed.Title, Case.Title);
