@@ -26,6 +26,9 @@ std::uint64_t MarkBits(const char *Begin, const char *From, std::size_t Count)
             _mm_cmpeq_epi8(_mm_or_si128(Bytes, _mm_set1_epi8(2)), _mm_set1_epi8('>'));
         return unsigned(_mm_movemask_epi8(Found));
     };
+    if (Count == 64)
+        return std::uint64_t(Block(From)) | std::uint64_t(Block(From + 16)) << 16 |
+               std::uint64_t(Block(From + 32)) << 32 | std::uint64_t(Block(From + 48)) << 48;
     for (; I + 16 <= Count; I += 16)
         Bits |= std::uint64_t(Block(From + I)) << I;
     // The last few bytes: the sixteen that end with them, when the line holds that many.
