@@ -1,6 +1,7 @@
 // Throughput of TvxHTMLParser::Parse with no events attached, beside the floor any scanner
 // pays (memchr for "<" over the same bytes) and a full HTML parser (gumbo), on real pages
-// (the HTML files of the Python documentation) and on generated pages of 200 KB and 20 MB.
+// (the HTML files of the Python documentation), on generated pages of 200 KB and 20 MB, and
+// on eight distinct generated pages of 200 KB in turn.
 // Every benchmark counts the page bytes, line breaks included, so the MB/s compare directly.
 // Also measured: the cost of an attached OnParsing beside a bare indirect call per character,
 // the heap a parse of the 20 MB page holds, and malformed input at two sizes, whose cost per
@@ -59,7 +60,7 @@ std::string ReadFile(const std::filesystem::path &Path)
 // A page that mixes what real pages hold: a head with meta tags, a title, a script and
 // comments; a body of headings, paragraphs on long lines with inline links of every kind,
 // pictures, tables and lists on short indented lines.
-std::string GeneratePage(std::size_t Size)
+std::string GeneratePage(std::size_t Size, unsigned Seed)
 {
     static const char *const Words[] = {
         "search", "engine", "ranking", "the",  "of",       "keyword", "page",  "and",
@@ -82,7 +83,7 @@ std::string GeneratePage(std::size_t Size)
         "http://news.example.com/%d/",
         "javascript:openWindow(%d)",
     };
-    std::mt19937 Random(20240601);
+    std::mt19937 Random(Seed);
     const auto Pick = [&Random](std::size_t Count) {
         return std::uniform_int_distribution<std::size_t>(0, Count - 1)(Random);
     };
@@ -173,11 +174,15 @@ std::string GeneratePage(std::size_t Size)
     return Page;
 }
 
+// Eight distinct pages of 200 KB, parsed in turn, beside the one page parsed again and again:
+// a page parsed again and again is learnt by the branch predictor and kept in the L2 cache,
+// which a program that parses page after page never sees.
 enum TCorpus
 {
     cDocs,
     cPage200KB,
-    cPage20MB
+    cPage20MB,
+    cPages200KBx8
 };
 
 // Made on first use, so that a filtered run holds only the pages it measures.
@@ -187,13 +192,22 @@ TPages &Corpus(TCorpus Which)
     TPages &Pages = Made[Which];
     if (!Pages.empty())
         return Pages;
-    if (Which == cDocs) {
+    switch (Which) {
+    case cDocs:
         for (const auto &Entry : std::filesystem::recursive_directory_iterator(DocsFolder))
             if (Entry.is_regular_file() && Entry.path().extension() == ".html")
                 Pages.push_back(std::make_unique<TPage>(ReadFile(Entry.path())));
-    } else {
-        Pages.push_back(std::make_unique<TPage>(
-            GeneratePage(Which == cPage200KB ? 200 * 1000 : 20 * 1000 * 1000)));
+        break;
+    case cPage200KB:
+        Pages.push_back(std::make_unique<TPage>(GeneratePage(200 * 1000, 1)));
+        break;
+    case cPage20MB:
+        Pages.push_back(std::make_unique<TPage>(GeneratePage(20 * 1000 * 1000, 1)));
+        break;
+    case cPages200KBx8:
+        for (unsigned Seed = 1; Seed <= 8; ++Seed)
+            Pages.push_back(std::make_unique<TPage>(GeneratePage(200 * 1000, Seed)));
+        break;
     }
     return Pages;
 }
@@ -335,8 +349,10 @@ void BM_ParseMalformed(benchmark::State &State, const char *Start, const char *U
     State.SetBytesProcessed(State.iterations() * std::int64_t(Line.size()));
 }
 
-const std::pair<const char *, TCorpus> Corpora[] = {
-    {"Docs", cDocs}, {"Page200KB", cPage200KB}, {"Page20MB", cPage20MB}};
+const std::pair<const char *, TCorpus> Corpora[] = {{"Docs", cDocs},
+                                                    {"Page200KB", cPage200KB},
+                                                    {"Page20MB", cPage20MB},
+                                                    {"Pages200KBx8", cPages200KBx8}};
 
 void RegisterAll()
 {
