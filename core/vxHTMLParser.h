@@ -14,8 +14,7 @@
 // only A-Z and a-z. Malformed markup raises nothing and costs time linear in its size.
 //
 // Events run synchronously inside Parse, each given the parser first; an event without a
-// handler is skipped. Handlers may read the parser, but must not change HTML while Parse
-// runs: it is the text being scanned.
+// handler is skipped. A handler that changes HTML changes the lines not yet scanned.
 #pragma once
 
 #include "StringList.h"

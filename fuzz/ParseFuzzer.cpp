@@ -1,10 +1,10 @@
 // Feeds arbitrary bytes to TvxHTMLParser as lines (split at line feeds, so that lines may hold
-// carriage returns and NUL bytes), with every event attached, twice in a row so that a title
-// left open carries into the second parse. Each parse is checked against a literal
-// character-at-a-time reading of the scanner and the title rules: the same texts, tags and
-// comments in the same order, the same title and the same number of links, pictures and
-// frames. Every link must be filed once by scheme (or reported), and OnParsing must come once
-// for every character of the non-empty lines.
+// carriage returns and NUL bytes): twice with every event attached, so that a title left open
+// carries into the second parse, then once with no handler, as the parser mostly runs. Each
+// parse is checked against a literal character-at-a-time reading of the scanner and the title
+// rules: the same texts, tags and comments in the same order, the same title and the same
+// number of links, pictures and frames. Every link must be filed once by scheme (or reported),
+// and OnParsing must come once for every character of the non-empty lines.
 #include "Text.h"
 #include "vxHTMLParser.h"
 
@@ -148,28 +148,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     for (const std::string &Line : Parser.HTML)
         Characters += static_cast<long>(Line.size());
 
-    for (int Round = 0; Round < 2; ++Round) {
+    // The third round has no handlers, as the parser mostly runs.
+    for (int Round = 0; Round < 3; ++Round) {
+        if (Round == 2) {
+            Parser.OnFoundText = nullptr;
+            Parser.OnFoundTag = nullptr;
+            Parser.OnFoundComment = nullptr;
+            Parser.OnFoundHyperlink = nullptr;
+            Parser.OnParsing = nullptr;
+        }
         Literal.Parse(Parser.HTML);
         Next = 0;
         Reported = 0;
         Calls = 0;
         LastLine = 0;
         Parser.Parse();
-        Check(Next == Literal.Events.size());
+        Check(Next == (Round == 2 ? 0 : Literal.Events.size()));
         const TParsed &Parsed = Parser.Parsed;
         Check(Parsed.Title == Literal.Title);
         Check(Parsed.Hyperlinks.Count() == Literal.Links);
         Check(Parsed.Images.Count() == Literal.Images);
         Check(Parsed.FramePages.Count() == Literal.Frames);
-        Check(Parsed.EMails.Count() + Parsed.FTPlinks.Count() + Parsed.HTTPlinks.Count() +
-                  Parsed.Locallinks.Count() + Reported ==
-              Literal.Links);
+        // Every link goes to one scheme list or to OnFoundHyperlink, when it is attached.
+        const int Filed = Parsed.EMails.Count() + Parsed.FTPlinks.Count() +
+                          Parsed.HTTPlinks.Count() + Parsed.Locallinks.Count();
+        Check(Round == 2 ? Filed <= Literal.Links : Filed + Reported == Literal.Links);
         int Typed = 0;
         for (const TLocalRemote *Pair : {&Parsed.HTML, &Parsed.Image, &Parsed.Media, &Parsed.Java,
                                          &Parsed.ActiveX, &Parsed.ASP, &Parsed.PHP, &Parsed.PERL})
             Typed += Pair->Local.Count() + Pair->Remote.Count();
         Check(Typed <= Literal.Links);
-        Check(Calls == Characters);
+        Check(Calls == (Round == 2 ? 0 : Characters));
     }
     return 0;
 }

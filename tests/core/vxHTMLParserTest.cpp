@@ -137,6 +137,22 @@ TEST(vxHTMLParserTest, AHandlerMayDetachOnParsingWhileItRuns)
     EXPECT_EQ(Texts, (TLines{"abc", "def"}));
 }
 
+TEST(vxHTMLParserTest, AHandlerMayChangeTheLinesWhileTheyAreParsed)
+{
+    TLoggedParser Logged;
+    Logged.Parser.OnFoundText = [](TvxHTMLParser &Sender, const std::string &) {
+        Sender.HTML = MakeList({"ignored", "<i>"});
+    };
+    // The text of the first line replaces the lines: the rest of the first line is still
+    // scanned, and then the second of the new lines.
+    EXPECT_EQ(Logged.Parse({"a<b>" + std::string(100, 'x') + "<c>", "<d>", "<e>"}),
+              (TLines{"tag:b", "tag:c", "tag:i"}));
+    Logged.Parser.OnFoundTag = [](TvxHTMLParser &Sender, const std::string &) {
+        Sender.HTML.Clear();
+    };
+    EXPECT_EQ(Logged.Parse({"<b><c>", "<d>"}), TLines{});
+}
+
 struct TTitleCase
 {
     const char *Name;
