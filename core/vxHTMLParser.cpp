@@ -351,9 +351,12 @@ void TvxHTMLParser::Parse()
     if (OnFoundComment || OnFoundHyperlink || OnFoundTag || OnFoundText || OnParsing) {
         // A handler may change HTML while it is scanned, so each line is read afresh, by its
         // number, and scanned from a copy; a change reaches the lines not yet scanned.
-        for (int N = 1; N <= HTML.Count(); ++N)
-            if (const std::string Line = HTML[N - 1]; !Line.empty())
+        std::string Line;
+        for (int N = 1; N <= HTML.Count(); ++N) {
+            Line.assign(HTML[N - 1]);
+            if (!Line.empty())
                 Scanner.ScanLine(Line, N, HTML.Count());
+        }
     } else {
         // Only a handler can attach a handler, so none runs and HTML stays as it is.
         const int Total = HTML.Count();
