@@ -21,7 +21,8 @@ public:
     TStringList() = default;
     TStringList(std::initializer_list<std::string> Lines) : FLines(Lines) {}
 
-    void Add(std::string Line) { FLines.push_back(std::move(Line)); }
+    void Add(const std::string &Line) { FLines.push_back(Line); }
+    void Add(std::string &&Line) { FLines.push_back(std::move(Line)); }
     void Clear() { FLines.clear(); }
     int Count() const { return static_cast<int>(FLines.size()); }
     bool Empty() const { return FLines.empty(); }

@@ -3,7 +3,10 @@
 #include "Text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -15,25 +18,45 @@ namespace {
 // bytes from Begin up to From may be read as well. The two marks differ only in bit 1, so
 // one comparison of (C | 2) with ">" finds both, sixteen bytes at a time where the processor
 // has SSE2 (every x86-64 does).
-std::uint64_t MarkBits(const char *Begin, const char *From, std::size_t Count)
+[[gnu::always_inline]] inline std::uint64_t MarkBits(const char *Begin, const char *From,
+                                                    std::size_t Count)
 {
     std::uint64_t Bits = 0;
     std::size_t I = 0;
 #ifdef __SSE2__
-    const auto Block = [](const char *At) {
-        const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(At));
-        const __m128i Found =
-            _mm_cmpeq_epi8(_mm_or_si128(Bytes, _mm_set1_epi8(2)), _mm_set1_epi8('>'));
-        return unsigned(_mm_movemask_epi8(Found));
+    const auto Marks = [](__m128i Bytes) {
+        return unsigned(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_or_si128(Bytes, _mm_set1_epi8(2)), _mm_set1_epi8('>'))));
+    };
+    const auto Block = [Marks](const char *At) {
+        return Marks(_mm_loadu_si128(reinterpret_cast<const __m128i *>(At)));
+    };
+    // A line shorter than sixteen bytes: the first and the last Word-sized bytes of it, which
+    // overlap; the lanes above a word are zero, which is no mark.
+    const auto Words = [Marks, From, Count](auto Word) {
+        constexpr std::size_t Size = sizeof Word;
+        decltype(Word) Last;
+        std::memcpy(&Word, From, Size);
+        std::memcpy(&Last, From + Count - Size, Size);
+        return std::uint64_t(Marks(_mm_cvtsi64_si128(static_cast<long long>(Word)))) |
+               std::uint64_t(Marks(_mm_cvtsi64_si128(static_cast<long long>(Last))))
+                   << (Count - Size);
     };
     if (Count == 64)
         return std::uint64_t(Block(From)) | std::uint64_t(Block(From + 16)) << 16 |
                std::uint64_t(Block(From + 32)) << 32 | std::uint64_t(Block(From + 48)) << 48;
     for (; I + 16 <= Count; I += 16)
         Bits |= std::uint64_t(Block(From + I)) << I;
-    // The last few bytes: the sixteen that end with them, when the line holds that many.
-    if (const std::size_t Rest = Count - I; Rest != 0 && std::size_t(From - Begin) + Count >= 16)
+    if (const std::size_t Rest = Count - I; Rest == 0) {
+        return Bits;
+    } else if (std::size_t(From - Begin) + Count >= 16) {
+        // The last few bytes: the sixteen that end with them.
         return Bits | std::uint64_t(Block(From + Count - 16) >> (16 - Rest)) << I;
+    } else if (Count >= 8) {
+        return Words(std::uint64_t());
+    } else if (Count >= 4) {
+        return Words(std::uint32_t());
+    }
 #endif
     for (; I < Count; ++I)
         Bits |= std::uint64_t((From[I] | 2) == '>') << I;
@@ -75,12 +98,33 @@ std::size_t PosUpper(std::string_view Sub, std::string_view S)
 {
     if (Sub.empty() || Sub.size() > S.size())
         return 0;
-    // The first character in both cases, so that most positions cost one comparison or two.
+    // The first character is looked for in both cases, sixteen places at a time where the
+    // processor allows, and only its occurrences are compared further.
     const char Upper = UpperChar(Sub[0]);
     const char Lower = LowerChar(Sub[0]);
-    for (std::size_t I = 0; I <= S.size() - Sub.size(); ++I)
-        if ((S[I] == Upper || S[I] == Lower) &&
-            EqualsUpper(S.substr(I + 1, Sub.size() - 1), Sub.substr(1)))
+    const char *const Data = S.data();
+    const auto MatchesAt = [Data, Sub](std::size_t I) {
+        for (std::size_t K = 1; K < Sub.size(); ++K)
+            if (!SameUpper(Data[I + K], Sub[K]))
+                return false;
+        return true;
+    };
+    const std::size_t Starts = S.size() - Sub.size() + 1; // the places where Sub fits
+    std::size_t I = 0;
+#ifdef __SSE2__
+    const __m128i Uppers = _mm_set1_epi8(Upper);
+    const __m128i Lowers = _mm_set1_epi8(Lower);
+    for (; I + 16 <= Starts; I += 16) {
+        const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(Data + I));
+        for (auto Bits = unsigned(_mm_movemask_epi8(
+                 _mm_or_si128(_mm_cmpeq_epi8(Bytes, Uppers), _mm_cmpeq_epi8(Bytes, Lowers))));
+             Bits != 0; Bits &= Bits - 1)
+            if (const std::size_t At = I + unsigned(__builtin_ctz(Bits)); MatchesAt(At))
+                return At + 1;
+    }
+#endif
+    for (; I < Starts; ++I)
+        if ((Data[I] == Upper || Data[I] == Lower) && MatchesAt(I))
             return I + 1;
     return 0;
 }
@@ -102,26 +146,36 @@ constexpr std::uint64_t Packed(std::string_view Text)
     return Result;
 }
 
+// Whether Tag may be one of the tags read by name (A, IMG, FRAME, META, a comment, TITLE,
+// /TITLE). Most tags are none of them, and their first two characters tell, so the scanner
+// asks this before it hands a tag over. The table gives, for the first character of each of
+// those names in either case, the second one upper-cased: a blank for A, whose name ends there.
+constexpr auto SecondOfKnownName = [] {
+    std::array<char, 256> Table{};
+    for (const auto &[First, Second] : {std::pair{'A', ' '}, {'I', 'M'}, {'F', 'R'}, {'M', 'E'},
+                                       {'!', '-'}, {'T', 'I'}, {'/', 'T'}}) {
+        Table[static_cast<unsigned char>(First)] = Second;
+        Table[static_cast<unsigned char>(LowerChar(First))] = Second;
+    }
+    return Table;
+}();
+
+bool MayBeKnownTag(std::string_view Tag)
+{
+    // Worked out without branches, since which tags pass follows no pattern; a tag of one
+    // character reads as if a blank followed it.
+    const char Second =
+        SecondOfKnownName[static_cast<unsigned char>(Tag.empty() ? '\0' : Tag[0])];
+    const char Next = Tag.size() > 1 ? UpperChar(Tag[1]) : ' ';
+    return (Second != 0) & (Next == Second);
+}
+
 // Packed(name of Tag), the name being the text before the first blank; 0 when the name is
-// none of the known ones. Most tags are not, and their first characters tell most of them
-// apart before the name is measured.
+// none of the known ones.
 std::uint64_t PackedName(std::string_view Tag)
 {
-    switch (Tag.empty() ? '\0' : UpperChar(Tag[0])) {
-    case 'A':
-    case 'I':
-    case 'F':
-    case 'M':
-    case '!':
-    case 'T':
-        break;
-    case '/':
-        if (Tag.size() >= 2 && UpperChar(Tag[1]) == 'T')
-            break;
+    if (!MayBeKnownTag(Tag))
         return 0;
-    default:
-        return 0;
-    }
     const std::string_view Head = Tag.substr(0, 8);
     return Packed(
         Head.substr(0, std::size_t(std::find(Head.begin(), Head.end(), ' ') - Head.begin())));
@@ -201,12 +255,13 @@ TLocalRemote TParsed::*FileTypePair(std::string_view Extension)
 // list of the result before.
 void Append(TStringList &List, TStringList &Previous, std::string_view Text)
 {
-    const auto Index = std::size_t(List.Count());
-    std::string Line =
-        Index < std::size_t(Previous.Count()) ? std::move(Previous.begin()[Index]) : std::string();
-    Line.clear();
-    Line.append(Text);
-    List.Add(std::move(Line));
+    if (const int Index = List.Count(); Index < Previous.Count()) {
+        std::string &Room = Previous.begin()[Index];
+        Room.assign(Text);
+        List.Add(std::move(Room));
+    } else {
+        List.Add(std::string(Text));
+    }
 }
 
 // Calls Event with a copy of Text: the copy and its clean-up stay out of the tag interpreter,
@@ -222,11 +277,16 @@ void Append(TStringList &List, TStringList &Previous, std::string_view Text)
 // Only "<" and ">" change anything, so a line is taken in runs that end at one of them, and
 // each run is appended whole; OnParsing, when attached, is still called once for every
 // character, before the run that holds the character is taken in.
+//
+// Events tells whether any handler is attached. Without one, as the parser mostly runs, text
+// is read by the title alone, and a tag that is not inside the title matters only when its
+// name may be one that is read (MayBeKnownTag); the scanner skips everything else.
 class TvxHTMLParser::TScanner
 {
 public:
     explicit TScanner(TvxHTMLParser &Parser) : Parser(Parser) {}
 
+    template <bool Events>
     void ScanLine(std::string_view Line, int N, int Total);
     void Finish();
 
@@ -239,6 +299,7 @@ private:
             Sender.OnParsing(Sender, N, Total);
     }
 
+    template <bool Events>
     void AppendText(const char *From, const char *To)
     {
         if (From == To)
@@ -247,16 +308,24 @@ private:
         // Outside the title the text is read by OnFoundText alone; not copying it when nobody
         // listens is much of the scanner's speed. OnParsing runs inside a run of text and could
         // attach OnFoundText there, so runs are kept while it is attached.
-        if (Parser.InTitle || Parser.OnFoundText || Parser.OnParsing)
+        if (Parser.InTitle || (Events && (Parser.OnFoundText || Parser.OnParsing)))
             TextBuffer.append(From, To);
+    }
+
+    template <bool Events>
+    void TakeTag(std::string_view Tag)
+    {
+        if (Events || Parser.InTitle || MayBeKnownTag(Tag))
+            Parser.HandleTag(Tag);
     }
 
     void FlushText()
     {
         // A run that was not kept has no reader (see AppendText): nothing changed since.
-        if (!TextBuffer.empty())
+        if (!TextBuffer.empty()) {
             Parser.HandleText(TextBuffer);
-        TextBuffer.clear();
+            TextBuffer.clear();
+        }
         HasText = false;
     }
 
@@ -267,50 +336,65 @@ private:
     bool InsideTag = false;
 };
 
+template <bool Events>
 void TvxHTMLParser::TScanner::ScanLine(std::string_view Line, int N, int Total)
 {
     const char *const End = Line.data() + Line.size();
     const char *P = Line.data(); // the first character not yet taken in
     const char *TagStart = P;    // where the open tag's text begins in this line
+    // Held here rather than in the member, which every byte written to a buffer might alias.
+    bool Inside = InsideTag;
     // 64 bytes at a time, one bit for each "<" or ">" in them.
     for (const char *Chunk = P; Chunk < End; Chunk += 64) {
         const auto Count = std::min<std::size_t>(64, static_cast<std::size_t>(End - Chunk));
         for (std::uint64_t Bits = MarkBits(Line.data(), Chunk, Count); Bits != 0;
              Bits &= Bits - 1) {
             const char *const Mark = Chunk + __builtin_ctzll(Bits);
-            Notify(P, Mark + 1, N, Total);
-            if (*Mark == '<' && !InsideTag) {
-                AppendText(P, Mark);
-                FlushText();
-                InsideTag = true;
-                TagStart = Mark + 1;
-            } else if (*Mark == '>' && InsideTag) {
-                // The ">" closes the tag and is appended nowhere.
-                InsideTag = false;
-                if (TagBuffer.empty()) {
-                    Parser.HandleTag(
-                        std::string_view(TagStart, static_cast<std::size_t>(Mark - TagStart)));
-                } else {
-                    TagBuffer.append(TagStart, Mark);
-                    Parser.HandleTag(TagBuffer);
+            if constexpr (Events)
+                Notify(P, Mark + 1, N, Total);
+            if (*Mark == '<') {
+                if (!Inside) {
+                    if (Events || Parser.InTitle) {
+                        AppendText<Events>(P, Mark);
+                        FlushText();
+                    } else {
+                        // Nothing kept the text (see AppendText), so it ends unread.
+                        HasText = false;
+                    }
+                    Inside = true;
+                } else if (!TagBuffer.empty()) {
+                    // A "<" inside a tag is kept, and the tag is what follows the last "<".
                     TagBuffer.clear();
                 }
-            } else if (InsideTag) {
-                // A "<" inside a tag is kept, and the tag is what follows the last "<".
-                TagBuffer.clear();
                 TagStart = Mark + 1;
-            } else {
+            } else if (Inside) {
+                // The ">" closes the tag and is appended nowhere.
+                Inside = false;
+                const std::string_view Tag(TagStart, static_cast<std::size_t>(Mark - TagStart));
+                if (TagBuffer.empty()) {
+                    TakeTag<Events>(Tag);
+                } else {
+                    TakeTag<Events>(TagBuffer.append(Tag));
+                    TagBuffer.clear();
+                }
+            } else if (Events || Parser.InTitle) {
                 // A ">" outside a tag is ordinary text.
-                AppendText(P, Mark + 1);
+                AppendText<Events>(P, Mark + 1);
+            } else {
+                HasText = true;
             }
             P = Mark + 1;
         }
     }
-    Notify(P, End, N, Total);
-    if (InsideTag)
+    if constexpr (Events)
+        Notify(P, End, N, Total);
+    if (Inside)
         TagBuffer.append(TagStart, End);
+    else if (Events || Parser.InTitle)
+        AppendText<Events>(P, End);
     else
-        AppendText(P, End);
+        HasText = HasText || P != End;
+    InsideTag = Inside;
 }
 
 void TvxHTMLParser::TScanner::Finish()
@@ -355,7 +439,7 @@ void TvxHTMLParser::Parse()
         for (int N = 1; N <= HTML.Count(); ++N) {
             Line.assign(HTML[N - 1]);
             if (!Line.empty())
-                Scanner.ScanLine(Line, N, HTML.Count());
+                Scanner.ScanLine<true>(Line, N, HTML.Count());
         }
     } else {
         // Only a handler can attach a handler, so none runs and HTML stays as it is.
@@ -364,7 +448,7 @@ void TvxHTMLParser::Parse()
         for (const std::string &Line : HTML) {
             ++N;
             if (!Line.empty())
-                Scanner.ScanLine(Line, N, Total);
+                Scanner.ScanLine<false>(Line, N, Total);
         }
     }
     Scanner.Finish();
@@ -447,8 +531,8 @@ void TvxHTMLParser::FileLink(std::string_view Link)
         Rest.remove_prefix(Scheme.Separator + 2);
     else if (Scheme.MailTo)
         Rest.remove_prefix(7);
-    if (const std::size_t Slash = Rest.rfind('/'); Slash != std::string_view::npos)
-        Rest.remove_prefix(Slash + 1);
+    if (const void *Slash = Rest.empty() ? nullptr : memrchr(Rest.data(), '/', Rest.size()))
+        Rest.remove_prefix(std::size_t(static_cast<const char *>(Slash) - Rest.data()) + 1);
     std::string_view FileName;
     if (Rest.find('.') != std::string_view::npos)
         FileName = Rest.substr(0, Rest.find('?'));
@@ -501,7 +585,12 @@ std::string_view TvxHTMLParser::AttributeValue(std::string_view AttributeText)
     std::string_view Value = AttributeText;
     if (const std::size_t Equals = Value.find('='); Equals != std::string_view::npos)
         Value.remove_prefix(Equals + 1);
-    return TextBetween(Value, Value.find('"') != std::string_view::npos ? '"' : '\'');
+    // TextBetween(Value, '"') when Value holds a double quote, found once.
+    if (const std::size_t Quote = Value.find('"'); Quote != std::string_view::npos) {
+        const std::string_view After = Value.substr(Quote + 1);
+        return After.substr(0, After.find('"'));
+    }
+    return TextBetween(Value, '\'');
 }
 
 std::string_view TvxHTMLParser::TextBetween(std::string_view Text, char Character)

@@ -38,6 +38,8 @@ struct TLocalRemote
 {
     TStringList Local;
     TStringList Remote;
+
+    friend bool operator==(const TLocalRemote &, const TLocalRemote &) = default;
 };
 
 // The result of a Parse. Every list keeps document order, duplicates included.
@@ -61,6 +63,8 @@ struct TParsed
     std::string Title;
     std::string Keyword;     // content of the meta tag named "keyword" in any case
     std::string Description; // content of the meta tag named "description" in any case
+
+    friend bool operator==(const TParsed &, const TParsed &) = default;
 };
 
 class TvxHTMLParser

@@ -4,7 +4,8 @@
 // parse is checked against a literal character-at-a-time reading of the scanner and the title
 // rules: the same texts, tags and comments in the same order, the same title and the same
 // number of links, pictures and frames. Every link must be filed once by scheme (or reported),
-// and OnParsing must come once for every character of the non-empty lines.
+// and OnParsing must come once for every character of the non-empty lines. A second parser
+// with no handler, which takes the scanner's shorter way, must give the same whole result.
 #include "Text.h"
 #include "vxHTMLParser.h"
 
@@ -148,6 +149,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     for (const std::string &Line : Parser.HTML)
         Characters += static_cast<long>(Line.size());
 
+    TvxHTMLParser Bare;
+    Bare.HTML = Parser.HTML;
+
     // The third round has no handlers, as the parser mostly runs.
     for (int Round = 0; Round < 3; ++Round) {
         if (Round == 2) {
@@ -164,6 +168,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         LastLine = 0;
         Parser.Parse();
         Check(Next == (Round == 2 ? 0 : Literal.Events.size()));
+        if (Round < 2) {
+            Bare.Parse();
+            Check(Bare.Parsed == Parser.Parsed);
+        }
         const TParsed &Parsed = Parser.Parsed;
         Check(Parsed.Title == Literal.Title);
         Check(Parsed.Hyperlinks.Count() == Literal.Links);

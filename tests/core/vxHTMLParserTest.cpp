@@ -87,7 +87,7 @@ TEST(vxHTMLParserTest, ScannerSplitsTextTagsAndCommentsAcrossLines)
     }
 }
 
-TEST(vxHTMLParserTest, MarksAreFoundAtEveryPlaceOfALongLine)
+TEST(vxHTMLParserTest, MarksAreFoundAtEveryPlaceOfALine)
 {
     // The scanner looks at a line in blocks; a tag at any offset, before a text of any
     // length, must come out the same.
@@ -100,6 +100,22 @@ TEST(vxHTMLParserTest, MarksAreFoundAtEveryPlaceOfALongLine)
                       (TLines{"text:" + Head + ">", "tag:a", "text:b>" + Tail}))
                 << "before " << Before << ", after " << After;
         }
+    // Short lines are read in smaller pieces: a tag at every place of every short line.
+    for (std::size_t Length = 2; Length <= 20; ++Length)
+        for (std::size_t Open = 0; Open + 1 < Length; ++Open)
+            for (std::size_t Close = Open + 1; Close < Length; ++Close) {
+                std::string Line(Length, 'x');
+                Line[Open] = '<';
+                Line[Close] = '>';
+                TLines Expected;
+                if (Open > 0)
+                    Expected.push_back("text:" + std::string(Open, 'x'));
+                Expected.push_back("tag:" + std::string(Close - Open - 1, 'x'));
+                if (Close + 1 < Length)
+                    Expected.push_back("text:" + std::string(Length - Close - 1, 'x'));
+                TLoggedParser Logged;
+                ASSERT_EQ(Logged.Parse({Line}), Expected) << Line;
+            }
 }
 
 TEST(vxHTMLParserTest, OnParsingIsCalledBeforeEachCharacterOfNonEmptyLines)
