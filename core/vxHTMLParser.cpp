@@ -277,18 +277,29 @@ void Append(TStringList &List, TStringList &Previous, std::string_view Text)
 // Only "<" and ">" change anything, so a line is taken in runs that end at one of them, and
 // each run is appended whole; OnParsing, when attached, is still called once for every
 // character, before the run that holds the character is taken in.
-//
-// Events tells whether any handler is attached. Without one, as the parser mostly runs, text
-// is read by the title alone, and a tag that is not inside the title matters only when its
-// name may be one that is read (MayBeKnownTag); the scanner skips everything else.
 class TvxHTMLParser::TScanner
 {
 public:
+    // How a line is read. Events: some handler is attached. Title: none is, so text is read by
+    // the title alone. Plain: none is and the title is closed, so no text is kept, and a tag
+    // matters only when its name may be one that is read (MayBeKnownTag); a Plain reading
+    // stops where a tag opens the title.
+    enum class TMode
+    {
+        Events,
+        Title,
+        Plain
+    };
+
     explicit TScanner(TvxHTMLParser &Parser) : Parser(Parser) {}
 
-    template <bool Events>
-    void ScanLine(std::string_view Line, int N, int Total);
+    // Reads Line from the offset From on. Returns the offset where a Plain reading stopped,
+    // or NotRead when the line is done.
+    template <TMode Mode>
+    std::size_t ScanLine(std::string_view Line, std::size_t From, int N, int Total);
     void Finish();
+
+    static constexpr std::size_t NotRead = std::string_view::npos;
 
 private:
     void Notify(const char *From, const char *To, int N, int Total)
@@ -299,7 +310,7 @@ private:
             Sender.OnParsing(Sender, N, Total);
     }
 
-    template <bool Events>
+    template <TMode Mode>
     void AppendText(const char *From, const char *To)
     {
         if (From == To)
@@ -308,25 +319,32 @@ private:
         // Outside the title the text is read by OnFoundText alone; not copying it when nobody
         // listens is much of the scanner's speed. OnParsing runs inside a run of text and could
         // attach OnFoundText there, so runs are kept while it is attached.
-        if (Parser.InTitle || (Events && (Parser.OnFoundText || Parser.OnParsing)))
+        if (Mode != TMode::Plain &&
+            (Parser.InTitle ||
+             (Mode == TMode::Events && (Parser.OnFoundText || Parser.OnParsing))))
             TextBuffer.append(From, To);
     }
 
-    template <bool Events>
-    void TakeTag(std::string_view Tag)
-    {
-        if (Events || Parser.InTitle || MayBeKnownTag(Tag))
-            Parser.HandleTag(Tag);
-    }
-
+    template <TMode Mode>
     void FlushText()
     {
         // A run that was not kept has no reader (see AppendText): nothing changed since.
-        if (!TextBuffer.empty()) {
+        if (Mode != TMode::Plain && !TextBuffer.empty()) {
             Parser.HandleText(TextBuffer);
             TextBuffer.clear();
         }
         HasText = false;
+    }
+
+    // Hands Tag over; true when a Plain reading must stop after it.
+    template <TMode Mode>
+    bool TakeTag(std::string_view Tag)
+    {
+        if (Mode != TMode::Plain)
+            Parser.HandleTag(Tag);
+        else if (MayBeKnownTag(Tag))
+            Parser.HandleTag(Tag);
+        return Mode == TMode::Plain && Parser.InTitle;
     }
 
     TvxHTMLParser &Parser;
@@ -336,12 +354,13 @@ private:
     bool InsideTag = false;
 };
 
-template <bool Events>
-void TvxHTMLParser::TScanner::ScanLine(std::string_view Line, int N, int Total)
+template <TvxHTMLParser::TScanner::TMode Mode>
+std::size_t TvxHTMLParser::TScanner::ScanLine(std::string_view Line, std::size_t From, int N,
+                                              int Total)
 {
     const char *const End = Line.data() + Line.size();
-    const char *P = Line.data(); // the first character not yet taken in
-    const char *TagStart = P;    // where the open tag's text begins in this line
+    const char *P = Line.data() + From; // the first character not yet taken in
+    const char *RunStart = P;           // where the text or the open tag's text begins
     // Held here rather than in the member, which every byte written to a buffer might alias.
     bool Inside = InsideTag;
     // 64 bytes at a time, one bit for each "<" or ">" in them.
@@ -350,51 +369,52 @@ void TvxHTMLParser::TScanner::ScanLine(std::string_view Line, int N, int Total)
         for (std::uint64_t Bits = MarkBits(Line.data(), Chunk, Count); Bits != 0;
              Bits &= Bits - 1) {
             const char *const Mark = Chunk + __builtin_ctzll(Bits);
-            if constexpr (Events)
+            if constexpr (Mode == TMode::Events)
                 Notify(P, Mark + 1, N, Total);
+            P = Mark + 1;
             if (*Mark == '<') {
                 if (!Inside) {
-                    if (Events || Parser.InTitle) {
-                        AppendText<Events>(P, Mark);
-                        FlushText();
-                    } else {
-                        // Nothing kept the text (see AppendText), so it ends unread.
-                        HasText = false;
-                    }
+                    AppendText<Mode>(RunStart, Mark);
+                    FlushText<Mode>();
                     Inside = true;
                 } else if (!TagBuffer.empty()) {
                     // A "<" inside a tag is kept, and the tag is what follows the last "<".
                     TagBuffer.clear();
                 }
-                TagStart = Mark + 1;
-            } else if (Inside) {
-                // The ">" closes the tag and is appended nowhere.
-                Inside = false;
-                const std::string_view Tag(TagStart, static_cast<std::size_t>(Mark - TagStart));
-                if (TagBuffer.empty()) {
-                    TakeTag<Events>(Tag);
-                } else {
-                    TakeTag<Events>(TagBuffer.append(Tag));
-                    TagBuffer.clear();
-                }
-            } else if (Events || Parser.InTitle) {
-                // A ">" outside a tag is ordinary text.
-                AppendText<Events>(P, Mark + 1);
-            } else {
-                HasText = true;
+                RunStart = P;
+                continue;
             }
-            P = Mark + 1;
+            if (!Inside) {
+                // A ">" outside a tag is ordinary text.
+                AppendText<Mode>(RunStart, P);
+                RunStart = P;
+                continue;
+            }
+            // The ">" closes the tag and is appended nowhere.
+            Inside = false;
+            const std::string_view Tag(RunStart, static_cast<std::size_t>(Mark - RunStart));
+            RunStart = P;
+            bool Stop;
+            if (TagBuffer.empty()) {
+                Stop = TakeTag<Mode>(Tag);
+            } else {
+                Stop = TakeTag<Mode>(TagBuffer.append(Tag));
+                TagBuffer.clear();
+            }
+            if (Stop) {
+                InsideTag = false;
+                return static_cast<std::size_t>(P - Line.data());
+            }
         }
     }
-    if constexpr (Events)
+    if constexpr (Mode == TMode::Events)
         Notify(P, End, N, Total);
     if (Inside)
-        TagBuffer.append(TagStart, End);
-    else if (Events || Parser.InTitle)
-        AppendText<Events>(P, End);
+        TagBuffer.append(RunStart, End);
     else
-        HasText = HasText || P != End;
+        AppendText<Mode>(RunStart, End);
     InsideTag = Inside;
+    return NotRead;
 }
 
 void TvxHTMLParser::TScanner::Finish()
@@ -439,7 +459,7 @@ void TvxHTMLParser::Parse()
         for (int N = 1; N <= HTML.Count(); ++N) {
             Line.assign(HTML[N - 1]);
             if (!Line.empty())
-                Scanner.ScanLine<true>(Line, N, HTML.Count());
+                Scanner.ScanLine<TScanner::TMode::Events>(Line, 0, N, HTML.Count());
         }
     } else {
         // Only a handler can attach a handler, so none runs and HTML stays as it is.
@@ -447,8 +467,13 @@ void TvxHTMLParser::Parse()
         int N = 0;
         for (const std::string &Line : HTML) {
             ++N;
-            if (!Line.empty())
-                Scanner.ScanLine<false>(Line, N, Total);
+            if (Line.empty())
+                continue;
+            std::size_t From = 0;
+            if (!InTitle)
+                From = Scanner.ScanLine<TScanner::TMode::Plain>(Line, 0, N, Total);
+            if (From != TScanner::NotRead)
+                Scanner.ScanLine<TScanner::TMode::Title>(Line, From, N, Total);
         }
     }
     Scanner.Finish();
