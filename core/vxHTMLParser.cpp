@@ -63,23 +63,47 @@ namespace {
     return Bits;
 }
 
-// The first blank, double quote or ">" in [From, End), or End: the characters that can end
-// the scan of an attribute. Blank and double quote differ only in bit 1, like "<" and ">".
-const char *FindAttributeStop(const char *From, const char *End)
+// Where the text of an attribute that begins at First ends, in a tag whose characters run from
+// Begin to Last: at the first blank outside double quotes, at the first ">", or at Last. The
+// blanks, double quotes and ">" of sixteen bytes are found at a time where the processor has
+// SSE2; blank and double quote differ only in bit 1, like "<" and ">".
+const char *AttributeEnd(const char *Begin, const char *First, const char *Last)
 {
+    bool InQuotes = false;
+    // Whether C ends the attribute; a double quote that does not opens or closes a quote.
+    const auto Ends = [&InQuotes](char C) {
+        if (C == '>' || (C == ' ' && !InQuotes))
+            return true;
+        InQuotes = InQuotes != (C == '"');
+        return false;
+    };
+    const char *P = First;
 #ifdef __SSE2__
-    for (; End - From >= 16; From += 16) {
-        const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(From));
-        const __m128i Found =
+    const auto Stops = [](const char *At) {
+        const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(At));
+        return unsigned(_mm_movemask_epi8(
             _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(Bytes, _mm_set1_epi8(2)), _mm_set1_epi8('"')),
-                         _mm_cmpeq_epi8(Bytes, _mm_set1_epi8('>')));
-        if (const auto Bits = unsigned(_mm_movemask_epi8(Found)))
-            return From + __builtin_ctz(Bits);
+                         _mm_cmpeq_epi8(Bytes, _mm_set1_epi8('>')))));
+    };
+    // Bits of the stops from At on; the last few bytes are read as the sixteen before Last.
+    const auto Find = [&Ends](const char *At, unsigned Bits) -> const char * {
+        for (; Bits != 0; Bits &= Bits - 1)
+            if (const char *const Stop = At + __builtin_ctz(Bits); Ends(*Stop))
+                return Stop;
+        return nullptr;
+    };
+    for (; Last - P >= 16; P += 16)
+        if (const char *const Stop = Find(P, Stops(P)))
+            return Stop;
+    if (P != Last && Last - Begin >= 16) {
+        const char *const Stop = Find(P, Stops(Last - 16) >> (16 - (Last - P)));
+        return Stop != nullptr ? Stop : Last;
     }
 #endif
-    while (From != End && (*From | 2) != '"' && *From != '>')
-        ++From;
-    return From;
+    for (; P != Last; ++P)
+        if (((*P | 2) == '"' || *P == '>') && Ends(*P))
+            return P;
+    return Last;
 }
 
 bool SameUpper(char A, char B)
@@ -129,9 +153,18 @@ std::size_t PosUpper(std::string_view Sub, std::string_view S)
     return 0;
 }
 
-bool ContainsUpper(std::string_view S, std::string_view Sub)
+// Whether Letters, upper-case letters only, occur in S in any case. For a letter, clearing
+// bit 5 of a byte gives the letter exactly when the byte is the letter in either case.
+bool ContainsLetters(std::string_view S, std::string_view Letters)
 {
-    return PosUpper(Sub, S) != 0;
+    for (std::size_t I = 0; I + Letters.size() <= S.size(); ++I) {
+        std::size_t K = 0;
+        while (K < Letters.size() && (S[I + K] & ~0x20) == Letters[K])
+            ++K;
+        if (K == Letters.size())
+            return true;
+    }
+    return false;
 }
 
 // The length and the upper-cased bytes of a text of up to seven characters in one number, for
@@ -150,24 +183,29 @@ constexpr std::uint64_t Packed(std::string_view Text)
 // /TITLE). Most tags are none of them, and their first two characters tell, so the scanner
 // asks this before it hands a tag over. The table gives, for the first character of each of
 // those names in either case, the second one upper-cased: a blank for A, whose name ends there.
+// Bit 5 is cleared in the second characters, as MayBeKnownTag reads them; any other first
+// character has a byte with bit 5 set, which no second character matches.
 constexpr auto SecondOfKnownName = [] {
     std::array<char, 256> Table{};
+    Table.fill(0x20);
     for (const auto &[First, Second] : {std::pair{'A', ' '}, {'I', 'M'}, {'F', 'R'}, {'M', 'E'},
                                        {'!', '-'}, {'T', 'I'}, {'/', 'T'}}) {
-        Table[static_cast<unsigned char>(First)] = Second;
-        Table[static_cast<unsigned char>(LowerChar(First))] = Second;
+        Table[static_cast<unsigned char>(First)] = char(Second & ~0x20);
+        Table[static_cast<unsigned char>(LowerChar(First))] = char(Second & ~0x20);
     }
     return Table;
 }();
 
 bool MayBeKnownTag(std::string_view Tag)
 {
-    // Worked out without branches, since which tags pass follows no pattern; a tag of one
-    // character reads as if a blank followed it.
+    // Worked out without branches, since which tags pass follows no pattern. A tag of one
+    // character reads as if a blank followed it. The second character is compared with bit 5
+    // cleared, which upper-cases a letter and lets a few other bytes pass as well (a blank as
+    // NUL, "-" as CR): such a tag costs a look by name and nothing more.
     const char Second =
         SecondOfKnownName[static_cast<unsigned char>(Tag.empty() ? '\0' : Tag[0])];
-    const char Next = Tag.size() > 1 ? UpperChar(Tag[1]) : ' ';
-    return (Second != 0) & (Next == Second);
+    const char Next = Tag.size() > 1 ? Tag[1] : ' ';
+    return (Next & ~0x20) == Second;
 }
 
 // Packed(name of Tag), the name being the text before the first blank; 0 when the name is
@@ -213,7 +251,7 @@ TScheme ReadScheme(std::string_view Link)
 // wins): HTML, Image, Media, Java, ASP, PERL, PHP, ActiveX. Null for none.
 TLocalRemote TParsed::*FileTypePair(std::string_view Extension)
 {
-    if (ContainsUpper(Extension, "HTM"))
+    if (ContainsLetters(Extension, "HTM"))
         return &TParsed::HTML;
     switch (Packed(Extension)) {
     case Packed(".JPG"):
@@ -244,7 +282,7 @@ TLocalRemote TParsed::*FileTypePair(std::string_view Extension)
     default:
         break;
     }
-    if (ContainsUpper(Extension, "PHP"))
+    if (ContainsLetters(Extension, "PHP"))
         return &TParsed::PHP;
     if (Packed(Extension) == Packed(".CAB"))
         return &TParsed::ActiveX;
@@ -257,7 +295,8 @@ void Append(TStringList &List, TStringList &Previous, std::string_view Text)
 {
     if (const int Index = List.Count(); Index < Previous.Count()) {
         std::string &Room = Previous.begin()[Index];
-        Room.assign(Text);
+        Room.clear();
+        Room.append(Text);
         List.Add(std::move(Room));
     } else {
         List.Add(std::string(Text));
@@ -594,14 +633,7 @@ std::string_view TvxHTMLParser::GetAttribute(std::string_view Tag, std::string_v
         return {};
     // The scan ends at the last character at the latest, so that one is never searched.
     const char *const First = Tag.data() + Found - 1;
-    const char *const Last = Tag.data() + Tag.size() - 1;
-    const char *Stop = First;
-    for (bool InQuotes = false;; ++Stop) {
-        Stop = FindAttributeStop(Stop, Last);
-        if (Stop == Last || *Stop == '>' || (*Stop == ' ' && !InQuotes))
-            break;
-        InQuotes = InQuotes != (*Stop == '"');
-    }
+    const char *const Stop = AttributeEnd(Tag.data(), First, Tag.data() + Tag.size() - 1);
     return {First, std::size_t(Stop - First) + 1};
 }
 
