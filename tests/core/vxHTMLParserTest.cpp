@@ -407,6 +407,8 @@ TEST(vxHTMLParserTest, LinksAreFiledByFileTypeAndScheme)
          "ftp://host/setup.cab",
          {"ActiveX.Local", "FTPlinks"}},
         {R"(<a href="index.php3">)", "index.php3", {"PHP.Local", "Locallinks"}},
+        {R"(<a href="Index.pHp">)", "Index.pHp", {"PHP.Local", "Locallinks"}},
+        {R"(<a href="INDEX.HtMl">)", "INDEX.HtMl", {"HTML.Local", "Locallinks"}},
         {R"(<a href="x.phtml">)", "x.phtml", {"HTML.Local", "Locallinks"}},
         {R"(<a href="page.php?u=a/b">)", "page.php?u=a/b", {"Locallinks"}},
         {R"(<a href="a.htm?b=c.gif">)", "a.htm?b=c.gif", {"HTML.Local", "Locallinks"}},
@@ -455,6 +457,11 @@ TEST(vxHTMLParserTest, LinksAreFiledByFileTypeAndScheme)
                                                             : TStringList{Case.Link};
             EXPECT_EQ(*List, Expected) << "list " << Name;
         }
+        // A parser without handlers reads tags its own way, and must file the same.
+        TvxHTMLParser Bare;
+        Bare.HTML = Parser.HTML;
+        Bare.Parse();
+        EXPECT_EQ(Bare.Parsed, Parser.Parsed);
     }
 }
 
