@@ -349,18 +349,19 @@ private:
             Sender.OnParsing(Sender, N, Total);
     }
 
+    // Takes From..To into the run of text; Ends tells that a "<" follows, which ends the run.
     template <TMode Mode>
-    void AppendText(const char *From, const char *To)
+    void AppendText(const char *From, const char *To, bool Ends)
     {
         if (From == To)
             return;
         HasText = true;
         // Outside the title the text is read by OnFoundText alone; not copying it when nobody
         // listens is much of the scanner's speed. OnParsing runs inside a run of text and could
-        // attach OnFoundText there, so runs are kept while it is attached.
+        // attach OnFoundText there, so a run that goes on is kept while it is attached.
         if (Mode != TMode::Plain &&
             (Parser.InTitle ||
-             (Mode == TMode::Events && (Parser.OnFoundText || Parser.OnParsing))))
+             (Mode == TMode::Events && (Parser.OnFoundText || (!Ends && Parser.OnParsing)))))
             TextBuffer.append(From, To);
     }
 
@@ -375,13 +376,12 @@ private:
         HasText = false;
     }
 
-    // Hands Tag over; true when a Plain reading must stop after it.
+    // Hands Tag over when anything may come of it: it goes to OnFoundTag or into the title, or
+    // its name may be one that is read. True when a Plain reading must stop after it.
     template <TMode Mode>
     bool TakeTag(std::string_view Tag)
     {
-        if (Mode != TMode::Plain)
-            Parser.HandleTag(Tag);
-        else if (MayBeKnownTag(Tag))
+        if ((Mode != TMode::Plain && (Parser.OnFoundTag || Parser.InTitle)) || MayBeKnownTag(Tag))
             Parser.HandleTag(Tag);
         return Mode == TMode::Plain && Parser.InTitle;
     }
@@ -413,7 +413,7 @@ std::size_t TvxHTMLParser::TScanner::ScanLine(std::string_view Line, std::size_t
             P = Mark + 1;
             if (*Mark == '<') {
                 if (!Inside) {
-                    AppendText<Mode>(RunStart, Mark);
+                    AppendText<Mode>(RunStart, Mark, true);
                     FlushText<Mode>();
                     Inside = true;
                 } else if (!TagBuffer.empty()) {
@@ -425,7 +425,7 @@ std::size_t TvxHTMLParser::TScanner::ScanLine(std::string_view Line, std::size_t
             }
             if (!Inside) {
                 // A ">" outside a tag is ordinary text.
-                AppendText<Mode>(RunStart, P);
+                AppendText<Mode>(RunStart, P, false);
                 RunStart = P;
                 continue;
             }
@@ -451,7 +451,7 @@ std::size_t TvxHTMLParser::TScanner::ScanLine(std::string_view Line, std::size_t
     if (Inside)
         TagBuffer.append(RunStart, End);
     else
-        AppendText<Mode>(RunStart, End);
+        AppendText<Mode>(RunStart, End, false);
     InsideTag = Inside;
     return NotRead;
 }

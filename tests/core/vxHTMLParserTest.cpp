@@ -153,6 +153,28 @@ TEST(vxHTMLParserTest, AHandlerMayDetachOnParsingWhileItRuns)
     EXPECT_EQ(Texts, (TLines{"abc", "def"}));
 }
 
+TEST(vxHTMLParserTest, OnFoundTextAttachedInsideARunGetsTheWholeRun)
+{
+    // OnParsing attaches OnFoundText at its N-th call, inside the run "abcd".
+    for (const int At : {1, 2, 3, 5}) {
+        for (const TLines &Lines : {TLines{"abcd<p>"}, TLines{"ab", "cd<p>"}}) {
+            TvxHTMLParser Parser;
+            TLines Texts;
+            int Calls = 0;
+            Parser.OnParsing = [&](TvxHTMLParser &Sender, int, int) {
+                if (++Calls == At)
+                    Sender.OnFoundText = [&Texts](TvxHTMLParser &, const std::string &Text) {
+                        Texts.push_back(Text);
+                    };
+            };
+            Parser.HTML = MakeList(Lines);
+            Parser.Parse();
+            EXPECT_EQ(Texts, TLines{"abcd"}) << "attached at call " << At << " of "
+                                             << Lines.size() << " lines";
+        }
+    }
+}
+
 TEST(vxHTMLParserTest, AHandlerMayChangeTheLinesWhileTheyAreParsed)
 {
     TLoggedParser Logged;
