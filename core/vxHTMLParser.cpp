@@ -381,9 +381,11 @@ private:
     template <TMode Mode>
     bool TakeTag(std::string_view Tag)
     {
-        if ((Mode != TMode::Plain && (Parser.OnFoundTag || Parser.InTitle)) || MayBeKnownTag(Tag))
+        if ((Mode != TMode::Plain && (Parser.OnFoundTag || Parser.InTitle)) || MayBeKnownTag(Tag)) {
             Parser.HandleTag(Tag);
-        return Mode == TMode::Plain && Parser.InTitle;
+            return Mode == TMode::Plain && Parser.InTitle;
+        }
+        return false;
     }
 
     TvxHTMLParser &Parser;
@@ -407,7 +409,7 @@ std::size_t TvxHTMLParser::TScanner::ScanLine(std::string_view Line, std::size_t
         const auto Count = std::min<std::size_t>(64, static_cast<std::size_t>(End - Chunk));
         for (std::uint64_t Bits = MarkBits(Line.data(), Chunk, Count); Bits != 0;
              Bits &= Bits - 1) {
-            const char *const Mark = Chunk + __builtin_ctzll(Bits);
+            const char *const Mark = Chunk + static_cast<unsigned>(__builtin_ctzll(Bits));
             if constexpr (Mode == TMode::Events)
                 Notify(P, Mark + 1, N, Total);
             P = Mark + 1;
