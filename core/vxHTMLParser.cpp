@@ -19,7 +19,7 @@ namespace {
 // one comparison of (C | 2) with ">" finds both, sixteen bytes at a time where the processor
 // has SSE2 (every x86-64 does).
 [[gnu::always_inline]] inline std::uint64_t MarkBits(const char *Begin, const char *From,
-                                                    std::size_t Count)
+                                                     std::size_t Count)
 {
     std::uint64_t Bits = 0;
     std::size_t I = 0;
@@ -188,8 +188,13 @@ constexpr std::uint64_t Packed(std::string_view Text)
 constexpr auto SecondOfKnownName = [] {
     std::array<char, 256> Table{};
     Table.fill(0x20);
-    for (const auto &[First, Second] : {std::pair{'A', ' '}, {'I', 'M'}, {'F', 'R'}, {'M', 'E'},
-                                       {'!', '-'}, {'T', 'I'}, {'/', 'T'}}) {
+    for (const auto &[First, Second] : {std::pair{'A', ' '},
+                                        {'I', 'M'},
+                                        {'F', 'R'},
+                                        {'M', 'E'},
+                                        {'!', '-'},
+                                        {'T', 'I'},
+                                        {'/', 'T'}}) {
         Table[static_cast<unsigned char>(First)] = char(Second & ~0x20);
         Table[static_cast<unsigned char>(LowerChar(First))] = char(Second & ~0x20);
     }
@@ -202,8 +207,7 @@ bool MayBeKnownTag(std::string_view Tag)
     // character reads as if a blank followed it. The second character is compared with bit 5
     // cleared, which upper-cases a letter and lets a few other bytes pass as well (a blank as
     // NUL, "-" as CR): such a tag costs a look by name and nothing more.
-    const char Second =
-        SecondOfKnownName[static_cast<unsigned char>(Tag.empty() ? '\0' : Tag[0])];
+    const char Second = SecondOfKnownName[static_cast<unsigned char>(Tag.empty() ? '\0' : Tag[0])];
     const char Next = Tag.size() > 1 ? Tag[1] : ' ';
     return (Next & ~0x20) == Second;
 }
@@ -350,8 +354,7 @@ private:
     }
 
     // Takes From..To into the run of text; Ends tells that a "<" follows, which ends the run.
-    template <TMode Mode>
-    void AppendText(const char *From, const char *To, bool Ends)
+    template <TMode Mode> void AppendText(const char *From, const char *To, bool Ends)
     {
         if (From == To)
             return;
@@ -365,8 +368,7 @@ private:
             TextBuffer.append(From, To);
     }
 
-    template <TMode Mode>
-    void FlushText()
+    template <TMode Mode> void FlushText()
     {
         // A run that was not kept has no reader (see AppendText): nothing changed since.
         if (Mode != TMode::Plain && !TextBuffer.empty()) {
@@ -378,8 +380,7 @@ private:
 
     // Hands Tag over when anything may come of it: it goes to OnFoundTag or into the title, or
     // its name may be one that is read. True when a Plain reading must stop after it.
-    template <TMode Mode>
-    bool TakeTag(std::string_view Tag)
+    template <TMode Mode> bool TakeTag(std::string_view Tag)
     {
         if ((Mode != TMode::Plain && (Parser.OnFoundTag || Parser.InTitle)) || MayBeKnownTag(Tag)) {
             Parser.HandleTag(Tag);

@@ -169,8 +169,8 @@ TEST(vxHTMLParserTest, OnFoundTextAttachedInsideARunGetsTheWholeRun)
             };
             Parser.HTML = MakeList(Lines);
             Parser.Parse();
-            EXPECT_EQ(Texts, TLines{"abcd"}) << "attached at call " << At << " of "
-                                             << Lines.size() << " lines";
+            EXPECT_EQ(Texts, TLines{"abcd"})
+                << "attached at call " << At << " of " << Lines.size() << " lines";
         }
     }
 }
