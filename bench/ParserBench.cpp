@@ -6,6 +6,8 @@
 // Also measured: the cost of an attached OnParsing beside a bare indirect call per character,
 // the heap a parse of the 20 MB page holds, and malformed input at two sizes, whose cost per
 // byte must not grow with the size.
+// On a shared machine the processors of one host need not be alike: pin a run to one of them
+// (taskset -c 0 bench_parser), so that every figure of the run comes from the same processor.
 #include "vxHTMLParser.h"
 
 #include <benchmark/benchmark.h>
