@@ -117,40 +117,97 @@ bool EqualsUpper(std::string_view S, std::string_view T)
     return S.size() == T.size() && std::equal(S.begin(), S.end(), T.begin(), SameUpper);
 }
 
-// Pos(UpperCase(Sub), UpperCase(S)), without the copies.
-std::size_t PosUpper(std::string_view Sub, std::string_view S)
+// Pos(UpperCase(Sub), UpperCase(S)), without the copies. Inlined, so that the parser's own names
+// are folded into the search.
+[[gnu::always_inline]] inline std::size_t PosUpper(std::string_view Sub, std::string_view S)
 {
     if (Sub.empty() || Sub.size() > S.size())
         return 0;
-    // The first character is looked for in both cases, sixteen places at a time where the
-    // processor allows, and only its occurrences are compared further.
-    const char Upper = UpperChar(Sub[0]);
-    const char Lower = LowerChar(Sub[0]);
+    const std::size_t Last = Sub.size() - 1;
     const char *const Data = S.data();
-    const auto MatchesAt = [Data, Sub](std::size_t I) {
-        for (std::size_t K = 1; K < Sub.size(); ++K)
+    // Whether Sub occurs at I, its first and last characters being known to match there.
+    const auto MatchesAt = [Data, Sub, Last](std::size_t I) {
+        for (std::size_t K = 1; K < Last; ++K)
             if (!SameUpper(Data[I + K], Sub[K]))
                 return false;
         return true;
     };
-    const std::size_t Starts = S.size() - Sub.size() + 1; // the places where Sub fits
+    const std::size_t Starts = S.size() - Last; // the places where Sub fits
     std::size_t I = 0;
 #ifdef __SSE2__
-    const __m128i Uppers = _mm_set1_epi8(Upper);
-    const __m128i Lowers = _mm_set1_epi8(Lower);
-    for (; I + 16 <= Starts; I += 16) {
-        const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(Data + I));
-        for (auto Bits = unsigned(_mm_movemask_epi8(
-                 _mm_or_si128(_mm_cmpeq_epi8(Bytes, Uppers), _mm_cmpeq_epi8(Bytes, Lowers))));
-             Bits != 0; Bits &= Bits - 1)
-            if (const std::size_t At = I + unsigned(__builtin_ctz(Bits)); MatchesAt(At))
-                return At + 1;
-    }
+    // The places where the first and the last character of Sub both match are found sixteen at
+    // a time, and only those are compared further. A letter matches in either case exactly where
+    // the byte with bit 5 set is the lower-case letter; any other character matches only itself.
+    const auto Folding = [](char C) {
+        return _mm_set1_epi8((C | 0x20) >= 'a' && (C | 0x20) <= 'z' ? 0x20 : 0);
+    };
+    const __m128i FoldFirst = Folding(Sub[0]);
+    const __m128i First = _mm_set1_epi8(LowerChar(Sub[0]));
+    const __m128i FoldLast = Folding(Sub[Last]);
+    const __m128i LastChar = _mm_set1_epi8(LowerChar(Sub[Last]));
+    const auto Candidates = [Data, Last, FoldFirst, First, FoldLast, LastChar](std::size_t At) {
+        const auto Matches = [Data](std::size_t From, __m128i Fold, __m128i Char) {
+            const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(Data + From));
+            return _mm_cmpeq_epi8(_mm_or_si128(Bytes, Fold), Char);
+        };
+        return unsigned(_mm_movemask_epi8(
+            _mm_and_si128(Matches(At, FoldFirst, First), Matches(At + Last, FoldLast, LastChar))));
+    };
+    // Pos of the first match among the candidates Bits of the places from At on, or 0.
+    const auto FirstMatch = [MatchesAt](std::size_t At, unsigned Bits) -> std::size_t {
+        for (; Bits != 0; Bits &= Bits - 1)
+            if (const std::size_t Place = At + unsigned(__builtin_ctz(Bits)); MatchesAt(Place))
+                return Place + 1;
+        return 0;
+    };
+    for (; I + 16 <= Starts; I += 16)
+        if (const std::size_t Found = FirstMatch(I, Candidates(I)))
+            return Found;
+    // The last few places: the sixteen that end with them.
+    if (I != Starts && Starts >= 16)
+        return FirstMatch(I, Candidates(Starts - 16) >> (16 - (Starts - I)));
 #endif
     for (; I < Starts; ++I)
-        if ((Data[I] == Upper || Data[I] == Lower) && MatchesAt(I))
+        if (SameUpper(Data[I], Sub[0]) && SameUpper(Data[I + Last], Sub[Last]) && MatchesAt(I))
             return I + 1;
     return 0;
+}
+
+// GetAttribute, as a piece of Tag; inlined where the parser reads its own attributes.
+[[gnu::always_inline]] inline std::string_view FindAttribute(std::string_view Tag,
+                                                             std::string_view Name)
+{
+    const std::size_t Found = PosUpper(Name, Tag);
+    if (Found == 0)
+        return {};
+    // The scan ends at the last character at the latest, so that one is never searched.
+    const char *const First = Tag.data() + Found - 1;
+    const char *const Stop = AttributeEnd(Tag.data(), First, Tag.data() + Tag.size() - 1);
+    return {First, std::size_t(Stop - First) + 1};
+}
+
+// TextBetween, as a piece of Text.
+std::string_view Between(std::string_view Text, char Character)
+{
+    const std::size_t First = Text.find(Character);
+    if (First == std::string_view::npos)
+        return Text;
+    const std::string_view After = Text.substr(First + 1);
+    return After.substr(0, After.find(Character));
+}
+
+// AttributeValue, as a piece of AttributeText.
+std::string_view ValueOf(std::string_view AttributeText)
+{
+    std::string_view Value = AttributeText;
+    if (const std::size_t Equals = Value.find('='); Equals != std::string_view::npos)
+        Value.remove_prefix(Equals + 1);
+    // Between(Value, '"') when Value holds a double quote, found once.
+    if (const std::size_t Quote = Value.find('"'); Quote != std::string_view::npos) {
+        const std::string_view After = Value.substr(Quote + 1);
+        return After.substr(0, After.find('"'));
+    }
+    return Between(Value, '\'');
 }
 
 // Whether Letters, upper-case letters only, occur in S in any case. For a letter, clearing
@@ -540,24 +597,24 @@ void TvxHTMLParser::HandleTag(std::string_view Tag)
 
     switch (PackedName(Tag)) {
     case Packed("A"): {
-        const std::string_view Link = AttributeValue(GetAttribute(Tag, "href"));
+        const std::string_view Link = ValueOf(FindAttribute(Tag, "href"));
         FileLink(Link);
         Append(Parsed.Hyperlinks, Previous.Hyperlinks, Link);
         break;
     }
     case Packed("IMG"):
-        Append(Parsed.Images, Previous.Images, AttributeValue(GetAttribute(Tag, "src")));
+        Append(Parsed.Images, Previous.Images, ValueOf(FindAttribute(Tag, "src")));
         break;
     case Packed("FRAME"):
-        Append(Parsed.FramePages, Previous.FramePages, AttributeValue(GetAttribute(Tag, "src")));
+        Append(Parsed.FramePages, Previous.FramePages, ValueOf(FindAttribute(Tag, "src")));
         break;
     case Packed("META"): {
-        const std::string_view Name = AttributeValue(GetAttribute(Tag, "name"));
+        const std::string_view Name = ValueOf(FindAttribute(Tag, "name"));
         std::string_view Value;
         if (Pos("VALUE", Tag) >= 2)
-            Value = AttributeValue(GetAttribute(Tag, "value"));
+            Value = ValueOf(FindAttribute(Tag, "value"));
         if (Pos("CONTENT", Tag) >= 2)
-            Value = AttributeValue(GetAttribute(Tag, "content"));
+            Value = ValueOf(FindAttribute(Tag, "content"));
         if (EqualsUpper(Name, "KEYWORD"))
             Parsed.Keyword = Value;
         else if (EqualsUpper(Name, "DESCRIPTION"))
@@ -629,35 +686,17 @@ void TvxHTMLParser::FileLink(std::string_view Link)
         OnFoundHyperlink(*this, std::string(Link));
 }
 
-std::string_view TvxHTMLParser::GetAttribute(std::string_view Tag, std::string_view Name)
+std::string TvxHTMLParser::GetAttribute(std::string_view Tag, std::string_view Name)
 {
-    const std::size_t Found = PosUpper(Name, Tag);
-    if (Found == 0)
-        return {};
-    // The scan ends at the last character at the latest, so that one is never searched.
-    const char *const First = Tag.data() + Found - 1;
-    const char *const Stop = AttributeEnd(Tag.data(), First, Tag.data() + Tag.size() - 1);
-    return {First, std::size_t(Stop - First) + 1};
+    return std::string(FindAttribute(Tag, Name));
 }
 
-std::string_view TvxHTMLParser::AttributeValue(std::string_view AttributeText)
+std::string TvxHTMLParser::AttributeValue(std::string_view AttributeText)
 {
-    std::string_view Value = AttributeText;
-    if (const std::size_t Equals = Value.find('='); Equals != std::string_view::npos)
-        Value.remove_prefix(Equals + 1);
-    // TextBetween(Value, '"') when Value holds a double quote, found once.
-    if (const std::size_t Quote = Value.find('"'); Quote != std::string_view::npos) {
-        const std::string_view After = Value.substr(Quote + 1);
-        return After.substr(0, After.find('"'));
-    }
-    return TextBetween(Value, '\'');
+    return std::string(ValueOf(AttributeText));
 }
 
-std::string_view TvxHTMLParser::TextBetween(std::string_view Text, char Character)
+std::string TvxHTMLParser::TextBetween(std::string_view Text, char Character)
 {
-    const std::size_t First = Text.find(Character);
-    if (First == std::string_view::npos)
-        return Text;
-    const std::string_view After = Text.substr(First + 1);
-    return After.substr(0, After.find(Character));
+    return std::string(Between(Text, Character));
 }

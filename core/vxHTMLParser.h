@@ -81,19 +81,18 @@ public:
 
     void Parse();
 
-    // The three steps that read an attribute return pieces of their first argument, which
-    // must outlive the result.
+    // The three steps that read an attribute.
 
     // The text of the attribute Name in Tag, name included: from the first occurrence of
     // Name (in any case, anywhere in Tag) up to and including the first blank outside
     // double quotes, the first ">" or the last character. Empty when Name does not occur.
-    static std::string_view GetAttribute(std::string_view Tag, std::string_view Name);
+    static std::string GetAttribute(std::string_view Tag, std::string_view Name);
     // What follows the first "=" of AttributeText, taken between double quotes when it has
     // one, else between single quotes (see TextBetween).
-    static std::string_view AttributeValue(std::string_view AttributeText);
+    static std::string AttributeValue(std::string_view AttributeText);
     // The characters after the first Character up to the next one (or the end); the whole
     // Text when Character does not occur.
-    static std::string_view TextBetween(std::string_view Text, char Character);
+    static std::string TextBetween(std::string_view Text, char Character);
 
 private:
     class TScanner;

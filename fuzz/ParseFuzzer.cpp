@@ -6,6 +6,8 @@
 // number of links, pictures and frames. Every link must be filed once by scheme (or reported),
 // and OnParsing must come once for every character of the non-empty lines. A second parser
 // with no handler, which takes the scanner's shorter way, must give the same whole result.
+// GetAttribute is checked on every line against a literal reading, for names of the parser's
+// own and for the first bytes of the last line as a name.
 #include "Text.h"
 #include "vxHTMLParser.h"
 
@@ -111,6 +113,23 @@ private:
     std::string EndTag;
 };
 
+// GetAttribute read literally: from the first occurrence of Name in any case up to and including
+// the first blank outside double quotes, the first ">" or the last character.
+std::string LiteralAttribute(const std::string &Tag, std::string_view Name)
+{
+    const std::size_t Found = Pos(UpperCase(Name), UpperCase(Tag));
+    if (Found == 0)
+        return "";
+    bool InQuotes = false;
+    std::size_t Last = Found - 1;
+    for (; Last + 1 < Tag.size(); ++Last) {
+        if (Tag[Last] == '>' || (Tag[Last] == ' ' && !InQuotes))
+            break;
+        InQuotes = InQuotes != (Tag[Last] == '"');
+    }
+    return Tag.substr(Found - 1, Last - Found + 2);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
@@ -148,6 +167,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     long Characters = 0;
     for (const std::string &Line : Parser.HTML)
         Characters += static_cast<long>(Line.size());
+
+    const std::string_view Name =
+        std::string_view(Parser.HTML[Parser.HTML.Count() - 1]).substr(0, 8);
+    for (const std::string &Line : Parser.HTML)
+        for (const std::string_view Read : {std::string_view("href"), std::string_view("content"),
+                                            std::string_view("/TiTlE"), Name})
+            Check(TvxHTMLParser::GetAttribute(Line, Read) == LiteralAttribute(Line, Read));
 
     TvxHTMLParser Bare;
     Bare.HTML = Parser.HTML;

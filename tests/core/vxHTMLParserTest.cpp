@@ -76,6 +76,9 @@ TEST(vxHTMLParserTest, ScannerSplitsTextTagsAndCommentsAcrossLines)
         {"comment without blanks calls nothing", {"<!--note-->"}, {}},
         {"comment ends at a '>'", {"<!-- a > b -->"}, {"comment:", "text: b -->"}},
         {"comment across lines", {"<!-- one", "two -->"}, {"comment:onetwo"}},
+        {"comments of up to 7 characters are empty",
+         {"<!--><!-- --><!-- x-->"},
+         {"comment:", "comment:", "comment:"}},
         {"link of an unlisted scheme",
          {"<a href=\"news://x\">"},
          {"tag:a href=\"news://x\"", "link:news://x"}},
@@ -199,6 +202,20 @@ struct TTitleCase
     TLines Events;
 };
 
+// The titles of documents parsed in turn by one parser without handlers, which reads a line
+// its own way while the title is closed.
+TLines BareTitles(const std::vector<TLines> &Documents)
+{
+    TvxHTMLParser Parser;
+    TLines Titles;
+    for (const TLines &Lines : Documents) {
+        Parser.HTML = MakeList(Lines);
+        Parser.Parse();
+        Titles.push_back(Parser.Parsed.Title);
+    }
+    return Titles;
+}
+
 TEST(vxHTMLParserTest, TitleCollectsTextAndInnerTags)
 {
     const std::vector<TTitleCase> Cases = {
@@ -221,12 +238,17 @@ TEST(vxHTMLParserTest, TitleCollectsTextAndInnerTags)
          {"<title>a<x/title>"},
          "",
          {"tag:title", "tag:x/title"}},
+        {"titles across lines, after text on the same line",
+         {"x<title>a", "b<b>", "c</title>d<title>e</title>"},
+         "e",
+         {"text:x", "tag:title", "tag:/title", "text:d", "tag:title", "tag:/title"}},
     };
     for (const TTitleCase &Case : Cases) {
         SCOPED_TRACE(testing::Message() << Case.Name << ": " << testing::PrintToString(Case.Lines));
         TLoggedParser Logged;
         EXPECT_EQ(Logged.Parse(Case.Lines), Case.Events);
         EXPECT_EQ(Logged.Parser.Parsed.Title, Case.Title);
+        EXPECT_EQ(BareTitles({Case.Lines}), TLines{Case.Title});
     }
 }
 
@@ -238,6 +260,7 @@ TEST(vxHTMLParserTest, OpenTitleCarriesIntoTheNextParse)
     // The second document starts inside the title, so its first tag is collected too.
     EXPECT_EQ(Logged.Parse({"<i></title>"}), (TLines{"tag:/title"}));
     EXPECT_EQ(Logged.Parser.Parsed.Title, "Foo<b><i>");
+    EXPECT_EQ(BareTitles({{"<title>Foo<b>"}, {"<i></title>"}}), (TLines{"", "Foo<b><i>"}));
 }
 
 TEST(vxHTMLParserTest, TextAtTheEndClosesAnOpenTitle)
@@ -249,6 +272,8 @@ TEST(vxHTMLParserTest, TextAtTheEndClosesAnOpenTitle)
     // What the title gathered stays, and a later closing tag still takes it.
     EXPECT_EQ(Logged.Parse({"<b>x</title>"}), (TLines{"tag:b", "text:x", "tag:/title"}));
     EXPECT_EQ(Logged.Parser.Parsed.Title, "Foo<b>");
+    EXPECT_EQ(BareTitles({{"<title>Foo<b>"}, {"bar"}, {"<b>x</title>"}}),
+              (TLines{"", "", "Foo<b>"}));
 }
 
 struct TMetaCase
@@ -463,7 +488,9 @@ TEST(vxHTMLParserTest, LinksAreFiledByFileTypeAndScheme)
         SCOPED_TRACE(Case.Tag);
         TvxHTMLParser Parser;
         TLines Reported;
-        Parser.OnFoundHyperlink = [&Reported](TvxHTMLParser &, const std::string &Link) {
+        Parser.OnFoundHyperlink = [&Reported](TvxHTMLParser &Sender, const std::string &Link) {
+            // The filing comes before the link is appended to Hyperlinks.
+            EXPECT_EQ(Sender.Parsed.Hyperlinks.Count(), 0);
             Reported.push_back(Link);
         };
         Parser.HTML = MakeList({Case.Tag});
