@@ -291,6 +291,8 @@ private:
             Begin += Used;
             if (Ec == http::error::need_more)
                 break;
+            if (Ec == http::error::bad_status && MendStatusLine())
+                continue;
             if (Ec == http::error::bad_status)
                 Fail("the status line has no status number");
             if (Ec == http::error::bad_version)
@@ -304,6 +306,28 @@ private:
         // Only a chunk-size line or the trailer can hold the parser back once the header is in.
         if (!is_done() && is_header_done() && End - Begin > HTTPLineLimit + 4)
             LineTooLong("a chunk line or the trailer");
+    }
+
+    // A status line that ends right after its number ("HTTP/1.1 200") still has a number, but
+    // Beast wants the blank before the empty reason: the blank is put in. Beast reads the
+    // status line only once the whole header is in, so that line is at Begin. False when the
+    // line is of another form.
+    bool MendStatusLine()
+    {
+        constexpr std::size_t Length = std::string_view("HTTP/1.1 200").size();
+        const auto Digit = [](char C) { return C >= '0' && C <= '9'; };
+        const char *Line = Buffer.get() + Begin;
+        if (End - Begin <= Length || std::string_view(Line, 7) != "HTTP/1." || !Digit(Line[7]) ||
+            Line[8] != ' ' || !Digit(Line[9]) || !Digit(Line[10]) || !Digit(Line[11]) ||
+            (Line[Length] != '\r' && Line[Length] != '\n'))
+            return false;
+        if (End == Capacity)
+            Space(); // keeps the pending bytes, with room after them
+        char *const Mended = Buffer.get() + Begin;
+        std::memmove(Mended + Length + 1, Mended + Length, End - Begin - Length);
+        Mended[Length] = ' ';
+        ++End;
+        return true;
     }
 
     void Append(std::string_view Piece)

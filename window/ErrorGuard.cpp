@@ -14,12 +14,14 @@ QString WithFullStop(const QString &Text)
 void ShowUnhandledError(const QString &Text)
 {
     QMessageBox Box(QMessageBox::Critical, ApplicationTitle, WithFullStop(Text), QMessageBox::Ok);
+    Box.setTextFormat(Qt::PlainText);
     Box.exec();
 }
 
 void ShowErrorMessage(const QString &Text)
 {
     QMessageBox Box(QMessageBox::Critical, QStringLiteral("Error"), Text, QMessageBox::Ok);
+    Box.setTextFormat(Qt::PlainText);
     Box.setDefaultButton(QMessageBox::Ok);
     Box.setEscapeButton(QMessageBox::Ok);
     Box.exec();

@@ -129,6 +129,8 @@ TEST_F(HTTPClient, OnlySuccessStatusesGiveTheBody)
 {
     Server.SetRoute("/no-number", FixtureRaw("HTTP/1.1 OK\r\nContent-Length: 2\r\n\r\nok"));
     Server.SetRoute("/short-number", FixtureRaw("HTTP/1.1 20 OK\r\nContent-Length: 2\r\n\r\nok"));
+    Server.SetRoute("/no-reason", FixtureRaw("HTTP/1.1 200\r\nContent-Length: 2\r\n\r\nok"));
+    Server.SetRoute("/no-reason-404", FixtureRaw("HTTP/1.0 404\r\nContent-Length: 2\r\n\r\nno"));
     const std::string Meta(FixtureMetaBody);
     const struct
     {
@@ -161,6 +163,8 @@ TEST_F(HTTPClient, OnlySuccessStatusesGiveTheBody)
         {"/nowhere", std::nullopt, "status 404"},
         {"/no-number", std::nullopt, "no status number"},
         {"/short-number", std::nullopt, "no status number"},
+        {"/no-reason", "ok"},
+        {"/no-reason-404", std::nullopt, "status 404"},
     };
     for (const auto &C : Cases) {
         const std::string Got = Outcome(Client, URL(C.Path));

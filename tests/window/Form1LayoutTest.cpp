@@ -104,6 +104,8 @@ void Form1LayoutTest::StartsIdle()
     QVERIFY(Form.Button1->isEnabled());
     QVERIFY(!Form.Button3->isEnabled());
     QCOMPARE(Form.Label3->text(), QStringLiteral("Idle...."));
+    // The status shows typed keywords and URLs, which are never read as markup.
+    QCOMPARE(Form.Label3->textFormat(), Qt::PlainText);
     QVERIFY(Form.Image1->isHidden());
     QVERIFY(!Form.Image2->isHidden());
     QCOMPARE(Form.vxCoolGauge1->Progress(), 0);
