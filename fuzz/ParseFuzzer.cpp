@@ -7,13 +7,16 @@
 // and OnParsing must come once for every character of the non-empty lines. A second parser
 // with no handler, which takes the scanner's shorter way, must give the same whole result.
 // GetAttribute is checked on every line against a literal reading, for names of the parser's
-// own and for the first bytes of the last line as a name.
+// own and for the first bytes of the last line as a name, and every list of the filing against
+// a literal filing of the links on an upper-cased copy.
 #include "Text.h"
 #include "vxHTMLParser.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -130,6 +133,51 @@ std::string LiteralAttribute(const std::string &Tag, std::string_view Name)
     return Tag.substr(Found - 1, Last - Found + 2);
 }
 
+// The filing read literally: every test on an upper-cased copy, pieces cut off one by one.
+void LiteralFiling(const std::string &Link, TParsed &Expected, std::vector<std::string> &Reported)
+{
+    const std::string Upper = UpperCase(Link);
+    std::string Rest = Upper;
+    if (Contains(Rest, "://"))
+        Rest.erase(0, Rest.find("://") + 3);
+    else if (Contains(Rest, "MAILTO:"))
+        Rest.erase(0, 7);
+    while (Contains(Rest, "/"))
+        Rest.erase(0, Rest.find('/') + 1);
+    std::string FileName;
+    if (Contains(Rest, "."))
+        FileName = Rest.substr(0, Rest.find('?'));
+    std::string Extension;
+    if (const std::size_t Last = FileName.find_last_of(".\\:");
+        Last != std::string::npos && FileName[Last] == '.')
+        Extension = FileName.substr(Last);
+    const auto Is = [&Extension](std::initializer_list<std::string_view> Extensions) {
+        return std::find(Extensions.begin(), Extensions.end(), Extension) != Extensions.end();
+    };
+    TLocalRemote *const Pair =
+        Contains(Extension, "HTM")                                              ? &Expected.HTML
+        : Is({".JPG", ".JPEG", ".GIF", ".TIF", ".PCX", ".PNG", ".PSD", ".BMP"}) ? &Expected.Image
+        : Is({".AVI", ".MP3", ".AU", ".MOV", ".MPG", ".MPEG"})                  ? &Expected.Media
+        : Is({".JS", ".CLASS", ".JAVA"})                                        ? &Expected.Java
+        : Is({".ASP"})                                                          ? &Expected.ASP
+        : Is({".PL", ".CGI"})                                                   ? &Expected.PERL
+        : Contains(Extension, "PHP")                                            ? &Expected.PHP
+        : Is({".CAB"})                                                          ? &Expected.ActiveX
+                                                                                : nullptr;
+    if (Pair != nullptr)
+        (Contains(Upper, "HTTP://") ? Pair->Remote : Pair->Local).Add(Link);
+    if (Contains(Upper, "MAILTO:"))
+        Expected.EMails.Add(Link.substr(7));
+    else if (Contains(Upper, "FTP://"))
+        Expected.FTPlinks.Add(Link);
+    else if (Contains(Upper, "HTTP://"))
+        Expected.HTTPlinks.Add(Link);
+    else if (!Contains(Upper, "://"))
+        Expected.Locallinks.Add(Link);
+    else
+        Reported.push_back(Link);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
@@ -155,8 +203,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     Parser.OnFoundText = Expect('x');
     Parser.OnFoundTag = Expect('t');
     Parser.OnFoundComment = Expect('c');
-    int Reported = 0;
-    Parser.OnFoundHyperlink = [&Reported](TvxHTMLParser &, const std::string &) { ++Reported; };
+    std::vector<std::string> Reported;
+    Parser.OnFoundHyperlink = [&Reported](TvxHTMLParser &, const std::string &Link) {
+        Reported.push_back(Link);
+    };
     long Calls = 0;
     int LastLine = 0;
     Parser.OnParsing = [&](TvxHTMLParser &, int Lines, int Total) {
@@ -189,7 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         }
         Literal.Parse(Parser.HTML);
         Next = 0;
-        Reported = 0;
+        Reported.clear();
         Calls = 0;
         LastLine = 0;
         Parser.Parse();
@@ -203,15 +253,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         Check(Parsed.Hyperlinks.Count() == Literal.Links);
         Check(Parsed.Images.Count() == Literal.Images);
         Check(Parsed.FramePages.Count() == Literal.Frames);
-        // Every link goes to one scheme list or to OnFoundHyperlink, when it is attached.
-        const int Filed = Parsed.EMails.Count() + Parsed.FTPlinks.Count() +
-                          Parsed.HTTPlinks.Count() + Parsed.Locallinks.Count();
-        Check(Round == 2 ? Filed <= Literal.Links : Filed + Reported == Literal.Links);
-        int Typed = 0;
-        for (const TLocalRemote *Pair : {&Parsed.HTML, &Parsed.Image, &Parsed.Media, &Parsed.Java,
-                                         &Parsed.ActiveX, &Parsed.ASP, &Parsed.PHP, &Parsed.PERL})
-            Typed += Pair->Local.Count() + Pair->Remote.Count();
-        Check(Typed <= Literal.Links);
+        // Each link filed as the literal filing files it, in document order.
+        TParsed Expected;
+        std::vector<std::string> ExpectedReported;
+        for (const std::string &Link : Parsed.Hyperlinks)
+            LiteralFiling(Link, Expected, ExpectedReported);
+        Check(Round == 2 || Reported == ExpectedReported);
+        for (const auto List :
+             {&TParsed::EMails, &TParsed::FTPlinks, &TParsed::HTTPlinks, &TParsed::Locallinks})
+            Check(Parsed.*List == Expected.*List);
+        for (const auto Pair : {&TParsed::HTML, &TParsed::Image, &TParsed::Media, &TParsed::Java,
+                                &TParsed::ActiveX, &TParsed::ASP, &TParsed::PHP, &TParsed::PERL})
+            Check(Parsed.*Pair == Expected.*Pair);
         Check(Calls == (Round == 2 ? 0 : Characters));
     }
     return 0;
