@@ -22,14 +22,14 @@ const std::string &TStringList::operator[](int Index) const
 
 void TStringList::SetText(std::string_view Text)
 {
-    FLines.clear();
+    Clear();
     const char *P = Text.data();
     const char *const End = P + Text.size();
     while (P != End && *P != '\0') {
         const char *Start = P;
         while (P != End && *P != '\r' && *P != '\n' && *P != '\0')
             ++P;
-        FLines.emplace_back(Start, P);
+        Add(std::string_view(Start, static_cast<std::size_t>(P - Start)));
         if (P != End && *P == '\r')
             ++P;
         if (P != End && *P == '\n')

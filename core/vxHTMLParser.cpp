@@ -350,20 +350,6 @@ TLocalRemote TParsed::*FileTypePair(std::string_view Extension)
     return nullptr;
 }
 
-// Appends Text to List in the room of the string that held its place in Previous, the same
-// list of the result before.
-void Append(TStringList &List, TStringList &Previous, std::string_view Text)
-{
-    if (const int Index = List.Count(); Index < Previous.Count()) {
-        std::string &Room = Previous.begin()[Index];
-        Room.clear();
-        Room.append(Text);
-        List.Add(std::move(Room));
-    } else {
-        List.Add(std::string(Text));
-    }
-}
-
 // Calls Event with a copy of Text: the copy and its clean-up stay out of the tag interpreter,
 // which most tags pass through without either.
 [[gnu::noinline]] void Call(const TOnFoundTag &Event, TvxHTMLParser &Sender, std::string_view Text)
@@ -526,19 +512,16 @@ void TvxHTMLParser::TScanner::Finish()
 
 void TvxHTMLParser::Reset()
 {
-    const auto Recycle = [](TStringList &List, TStringList &Previous) {
-        std::swap(List, Previous);
-        List.Clear();
-    };
+    // Cleared lists keep the room of their lines, which the links of this parse take over.
     for (TStringList TParsed::*List :
          {&TParsed::Hyperlinks, &TParsed::Images, &TParsed::EMails, &TParsed::HTTPlinks,
           &TParsed::FTPlinks, &TParsed::Locallinks, &TParsed::FramePages})
-        Recycle(Parsed.*List, Previous.*List);
+        (Parsed.*List).Clear();
     for (TLocalRemote TParsed::*Pair :
          {&TParsed::HTML, &TParsed::Image, &TParsed::Media, &TParsed::Java, &TParsed::ActiveX,
           &TParsed::ASP, &TParsed::PHP, &TParsed::PERL}) {
-        Recycle((Parsed.*Pair).Local, (Previous.*Pair).Local);
-        Recycle((Parsed.*Pair).Remote, (Previous.*Pair).Remote);
+        (Parsed.*Pair).Local.Clear();
+        (Parsed.*Pair).Remote.Clear();
     }
     Parsed.Description.clear();
     Parsed.Keyword.clear();
@@ -599,14 +582,14 @@ void TvxHTMLParser::HandleTag(std::string_view Tag)
     case Packed("A"): {
         const std::string_view Link = ValueOf(FindAttribute(Tag, "href"));
         FileLink(Link);
-        Append(Parsed.Hyperlinks, Previous.Hyperlinks, Link);
+        Parsed.Hyperlinks.Add(Link);
         break;
     }
     case Packed("IMG"):
-        Append(Parsed.Images, Previous.Images, ValueOf(FindAttribute(Tag, "src")));
+        Parsed.Images.Add(ValueOf(FindAttribute(Tag, "src")));
         break;
     case Packed("FRAME"):
-        Append(Parsed.FramePages, Previous.FramePages, ValueOf(FindAttribute(Tag, "src")));
+        Parsed.FramePages.Add(ValueOf(FindAttribute(Tag, "src")));
         break;
     case Packed("META"): {
         const std::string_view Name = ValueOf(FindAttribute(Tag, "name"));
@@ -671,17 +654,17 @@ void TvxHTMLParser::FileLink(std::string_view Link)
     if (TLocalRemote TParsed::*const Pair = FileTypePair(Extension)) {
         TStringList TLocalRemote::*const Side =
             Scheme.HTTP ? &TLocalRemote::Remote : &TLocalRemote::Local;
-        Append(Parsed.*Pair.*Side, Previous.*Pair.*Side, Link);
+        (Parsed.*Pair.*Side).Add(Link);
     }
 
     if (Scheme.MailTo)
-        Append(Parsed.EMails, Previous.EMails, Link.substr(7));
+        Parsed.EMails.Add(Link.substr(7));
     else if (Scheme.FTP)
-        Append(Parsed.FTPlinks, Previous.FTPlinks, Link);
+        Parsed.FTPlinks.Add(Link);
     else if (Scheme.HTTP)
-        Append(Parsed.HTTPlinks, Previous.HTTPlinks, Link);
+        Parsed.HTTPlinks.Add(Link);
     else if (Scheme.Separator == 0)
-        Append(Parsed.Locallinks, Previous.Locallinks, Link);
+        Parsed.Locallinks.Add(Link);
     else if (OnFoundHyperlink)
         OnFoundHyperlink(*this, std::string(Link));
 }

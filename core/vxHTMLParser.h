@@ -105,9 +105,4 @@ private:
     bool InTitle = false;
     std::string TitleText;
     std::string EndTag; // the tag that closes the title while InTitle holds
-
-    // The last result, moved aside when a parse starts; the parse refills its strings in the
-    // order they were made. A page holds thousands of links, and giving their room back to
-    // the allocator only to take it again, in another order, costs more than the filing.
-    TParsed Previous;
 };

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to TStringList::SetText and compares the lines with the same rules
 // read another way: the text up to its first NUL, every CR LF and then every lone CR turned
-// into a LF, split at the LFs, with the empty piece after a final break dropped.
+// into a LF, split at the LFs, with the empty piece after a final break dropped. The list is
+// filled again with the first half of the text, into the room of the lines it held.
 #include "StringList.h"
 
 #include <cstddef>
@@ -44,5 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     TStringList Lines{"left from before"};
     Lines.SetText(Text);
     Check(Lines == ExpectedLines(Text));
+    const std::string_view Half = Text.substr(0, Text.size() / 2);
+    Lines.SetText(Half);
+    Check(Lines == ExpectedLines(Half));
+    Check(TStringList(Lines) == Lines);
     return 0;
 }

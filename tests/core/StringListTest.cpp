@@ -75,4 +75,27 @@ TEST(StringList, AssignmentCopiesTheLines)
     EXPECT_EQ(Target, (TStringList{"a", "b"}));
 }
 
+TEST(StringList, ClearedLinesAreGoneThoughTheirRoomIsKept)
+{
+    TStringList List{"a long line that does not fit in a small string", "b", "c"};
+    List.Clear();
+    EXPECT_EQ(List, TStringList{});
+    EXPECT_EQ(List.begin(), List.end());
+    EXPECT_THROW(List[0], std::out_of_range);
+    List.Add("x");
+    List.Add(std::string("y"));
+    EXPECT_EQ(List, (TStringList{"x", "y"}));
+    const TStringList Copy = List;
+    EXPECT_EQ(Copy, (TStringList{"x", "y"}));
+
+    TStringList Moved = std::move(List);
+    EXPECT_EQ(Moved, (TStringList{"x", "y"}));
+    EXPECT_EQ(List.Count(), 0); // a moved-from list is empty, and may be refilled
+    List.Add("z");
+    EXPECT_EQ(List, TStringList{"z"});
+    Moved = Copy;
+    Moved.SetText("p\nq");
+    EXPECT_EQ(Moved, (TStringList{"p", "q"}));
+}
+
 } // namespace
