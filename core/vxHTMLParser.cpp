@@ -196,14 +196,25 @@ std::string_view Between(std::string_view Text, char Character)
     return After.substr(0, After.find(Character));
 }
 
+// Text.find(C), for a C that mostly stands among the first few characters, as the "=" and the
+// opening quote of an attribute do: those are looked at one by one before the rest is searched.
+std::size_t FindNear(std::string_view Text, char C)
+{
+    const std::size_t Near = std::min<std::size_t>(Text.size(), 8);
+    for (std::size_t I = 0; I < Near; ++I)
+        if (Text[I] == C)
+            return I;
+    return Text.find(C, Near);
+}
+
 // AttributeValue, as a piece of AttributeText.
 std::string_view ValueOf(std::string_view AttributeText)
 {
     std::string_view Value = AttributeText;
-    if (const std::size_t Equals = Value.find('='); Equals != std::string_view::npos)
+    if (const std::size_t Equals = FindNear(Value, '='); Equals != std::string_view::npos)
         Value.remove_prefix(Equals + 1);
     // Between(Value, '"') when Value holds a double quote, found once.
-    if (const std::size_t Quote = Value.find('"'); Quote != std::string_view::npos) {
+    if (const std::size_t Quote = FindNear(Value, '"'); Quote != std::string_view::npos) {
         const std::string_view After = Value.substr(Quote + 1);
         return After.substr(0, After.find('"'));
     }
