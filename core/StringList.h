@@ -8,8 +8,8 @@
 // empty line, empty lines in the middle stay, and a NUL byte ends the text.
 //
 // Clear keeps the room of the lines it removes, and the lines added next take it over: a
-// list that is refilled again and again, as the parser's results are, then costs no memory
-// allocation once it has held as many lines as it holds now.
+// list that is refilled again and again, as the parser's results are, allocates nothing once
+// it has held as many lines, each as long, as it is given now.
 #pragma once
 
 #include <algorithm>
