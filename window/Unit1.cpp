@@ -7,19 +7,14 @@
 #include "Text.h"
 
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QMovie>
 #include <QScreen>
 #include <QStringDecoder>
-#include <QTimer>
 
-#include <algorithm>
 #include <atomic>
-#include <exception>
 #include <stdexcept>
-#include <thread>
 
 static void InitPictures()
 {
@@ -59,32 +54,6 @@ QString DecodePageText(const std::string &Bytes)
 
 } // namespace
 
-struct TForm1::TFetchJob
-{
-    std::thread Worker;
-    std::atomic<bool> Cancel = false;
-    std::atomic<bool> Finished = false;
-    std::string Body;
-    std::exception_ptr Error;
-};
-
-void Delay(int Milliseconds)
-{
-    QElapsedTimer Clock;
-    Clock.start();
-    // Wakes the blocking wait below when the time is up, if no other event does.
-    QTimer Wake;
-    Wake.setSingleShot(true);
-    Wake.start(std::max(0, Milliseconds));
-    for (;;) {
-        const bool Due = Clock.elapsed() >= Milliseconds;
-        QCoreApplication::processEvents(Due ? QEventLoop::AllEvents
-                                            : QEventLoop::WaitForMoreEvents);
-        if (Due)
-            return;
-    }
-}
-
 TForm1::TForm1(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -121,16 +90,7 @@ TForm1::TForm1(QWidget *parent)
     FormCreate();
 }
 
-TForm1::~TForm1()
-{
-    // A fetch still running belongs to a handler that will not resume; its worker uses
-    // IdHTTP1, so it ends before the members go.
-    for (const auto &Job : FFetchJobs) {
-        Job->Cancel = true;
-        if (Job->Worker.joinable())
-            Job->Worker.join();
-    }
-}
+TForm1::~TForm1() = default;
 
 void TForm1::showEvent(QShowEvent *Event)
 {
@@ -145,10 +105,9 @@ void TForm1::showEvent(QShowEvent *Event)
 
 void TForm1::closeEvent(QCloseEvent *Event)
 {
-    // Handlers suspended in a wait see this and end without touching the window.
+    // Handlers suspended in a wait see this, cancel what they run and end without touching
+    // the window.
     FClosing = true;
-    for (const auto &Job : FFetchJobs)
-        Job->Cancel = true;
     QWidget::closeEvent(Event);
 }
 
@@ -189,24 +148,25 @@ void TForm1::ShowIdle()
     Image2->show();
 }
 
-TForm1::TWaitEnd TForm1::WaitFor(const QPointer<TForm1> &Self, const std::function<bool()> &Done,
-                                 int TimeoutMs)
+bool TForm1::IsGone(const QPointer<TForm1> &Self)
 {
-    QElapsedTimer Clock;
-    Clock.start();
-    QTimer Wake;
-    Wake.setSingleShot(true);
-    if (TimeoutMs >= 0)
-        Wake.start(TimeoutMs);
-    for (;;) {
-        if (!Self || Self->FClosing)
-            return TWaitEnd::WindowGone;
-        if (Done())
-            return TWaitEnd::Done;
-        if (TimeoutMs >= 0 && Clock.elapsed() >= TimeoutMs)
-            return TWaitEnd::TimedOut;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
+    return !Self || Self->FClosing;
+}
+
+TWaitEnd TForm1::WaitFor(const QPointer<TForm1> &Self, const std::function<bool()> &Done,
+                         int TimeoutMs)
+{
+    return ::WaitFor([&Self] { return IsGone(Self); }, Done, TimeoutMs);
+}
+
+// The search's own failures: the error message, then the run ends at its next check.
+TForm1::TRunEnd TForm1::StopWithError(const QPointer<TForm1> &Self, const QString &Message)
+{
+    ShowErrorMessage(Message);
+    if (!Self)
+        return TRunEnd::WindowGone;
+    StopRequested = true;
+    return TRunEnd::Ended;
 }
 
 void TForm1::Button1Click()
@@ -215,7 +175,7 @@ void TForm1::Button1Click()
         const QPointer<TForm1> Self(this);
         if (SearchPages(Self) == TRunEnd::WindowGone)
             return;
-        // 8. The end of the run.
+        // 8. The end of the run: back to idle.
         Button1->setEnabled(true);
         Button3->setEnabled(false);
         Label3->setText(IdleText);
@@ -226,26 +186,24 @@ void TForm1::Button1Click()
 
 TForm1::TRunEnd TForm1::SearchPages(const QPointer<TForm1> &Self)
 {
-    // 1.
+    // 1. An empty list, Stop enabled instead of Search, busy.
     ListView1->clear();
     StopRequested = false;
     Button1->setEnabled(false);
     Button3->setEnabled(true);
     ShowBusy();
-    // 2.
-    if (Edit2->text().isEmpty()) {
-        ShowErrorMessage(QStringLiteral("You must have a keyword to search for"));
-        if (!Self)
-            return TRunEnd::WindowGone;
-        StopRequested = true;
-    }
-    // 3.
+    // 2. Nothing to search for.
+    if (Edit2->text().isEmpty() &&
+        StopWithError(Self, QStringLiteral("You must have a keyword to search for")) ==
+            TRunEnd::WindowGone)
+        return TRunEnd::WindowGone;
+    // 3. A stop, or the missing keywords, ends the run here.
     if (StopRequested)
         return TRunEnd::Ended;
-    // 4.
+    // 4. The keywords, read once for the whole run.
     const QString Keywords = Edit2->text();
     TStringList ResultList;
-    // 5.
+    // 5. Result page 1, then page 2.
     for (int Page = 1; Page <= 2; ++Page)
         if (SearchPage(Self, Page, Keywords, ResultList) == TRunEnd::WindowGone)
             return TRunEnd::WindowGone;
@@ -257,30 +215,29 @@ TForm1::TRunEnd TForm1::SearchPages(const QPointer<TForm1> &Self)
 TForm1::TRunEnd TForm1::SearchPage(const QPointer<TForm1> &Self, int Page, const QString &Keywords,
                                    TStringList &ResultList)
 {
-    // 5.1
+    // 5.1 A stop ends the run before the page is loaded.
     if (StopRequested)
         return TRunEnd::Ended;
-    // 5.2
+    // 5.2 The page's query URL and status text.
     const QString URL =
         QString::fromStdString(QueryURL(SearchHost.toStdString(), Keywords.toStdString(), Page));
     Label3->setText(QStringLiteral("Searching Google, with ") + Keywords +
                     QStringLiteral(" - page ") + QString::number(Page));
     ResultList.Clear();
-    // 5.3
+    // 5.3 Navigate the page loader.
     const unsigned Navigation = ++FNavigations;
     try {
         WebBrowser1->Navigate(URL);
     } catch (const std::exception &) {
-        ShowErrorMessage(ConnectFailure);
-        if (!Self)
+        if (StopWithError(Self, ConnectFailure) == TRunEnd::WindowGone)
             return TRunEnd::WindowGone;
-        StopRequested = true;
     }
-    // 5.4
+    // 5.4 So does a failed navigation.
     if (StopRequested)
         return TRunEnd::Ended;
-    // 5.5 A load that failed or never ended is reported like a navigation that failed. A
-    // load that a nested search superseded with its own ends the wait without failing.
+    // 5.5 Wait for the navigation to complete. A load that failed or never ended is reported
+    // like a navigation that failed. A load that a nested search superseded with its own ends
+    // the wait without failing.
     NavigationDone = false;
     FNavigationFailed = false;
     const TWaitEnd Loaded = WaitFor(
@@ -294,36 +251,32 @@ TForm1::TRunEnd TForm1::SearchPage(const QPointer<TForm1> &Self, int Page, const
     NavigationDone = false;
     if (Loaded == TWaitEnd::TimedOut || FNavigationFailed) {
         FNavigationFailed = false;
-        ShowErrorMessage(ConnectFailure);
-        if (!Self)
-            return TRunEnd::WindowGone;
-        StopRequested = true;
-        return TRunEnd::Ended;
+        return StopWithError(Self, ConnectFailure);
     }
-    // 5.6
+    // 5.6 Let the page settle.
     Delay(500);
-    if (!Self || FClosing)
+    if (IsGone(Self))
         return TRunEnd::WindowGone;
-    // 5.7
+    // 5.7 Read the body's HTML.
     vxHTMLParser1.HTML.Clear();
     const std::optional<QString> HTML = ReadBodyOuterHTML(Self);
     if (!HTML)
         return TRunEnd::WindowGone;
-    // 5.8
+    // 5.8 Parse it.
     vxHTMLParser1.HTML.SetText(HTML->toStdString());
     vxHTMLParser1.Parse();
-    // 5.9
+    // 5.9 A stop during the wait ends the run with the page parsed but not listed.
     if (StopRequested)
         return TRunEnd::Ended;
-    // 5.10
+    // 5.10 Keep the result links.
     FilterHyperlinks(vxHTMLParser1.Parsed.Hyperlinks);
-    // 5.11
+    // 5.11 Collect them.
     for (const std::string &Link : vxHTMLParser1.Parsed.Hyperlinks)
         if (!Link.empty())
             ResultList.Add(Link);
     if (StopRequested)
         return TRunEnd::Ended;
-    // 5.12
+    // 5.12 List them with their ranks.
     const int FirstRank = Page == 1 ? 1 : 11;
     for (int I = 0; I < ResultList.Count(); ++I) {
         auto *Row = new QTreeWidgetItem(ListView1);
@@ -377,31 +330,14 @@ QString TForm1::SelectedURL() const
 // the window went away or is closing meanwhile.
 std::optional<std::string> TForm1::Fetch(const QPointer<TForm1> &Self, const std::string &URL)
 {
-    auto Job = std::make_shared<TFetchJob>();
-    FFetchJobs.push_back(Job);
-    Job->Worker = std::thread([this, Job, URL] {
-        try {
-            Job->Body = IdHTTP1.Get(URL, &Job->Cancel);
-        } catch (...) {
-            Job->Error = std::current_exception();
-        }
-        Job->Finished = true;
-        // Wakes the window's thread from its wait for the next event.
-        QMetaObject::invokeMethod(
-            qApp, [] {}, Qt::QueuedConnection);
-    });
-    const TWaitEnd End = WaitFor(
-        Self, [&Job] { return Job->Finished.load(); }, -1);
-    if (!Self)
-        return std::nullopt; // the destructor has ended the worker
-    Job->Cancel = End != TWaitEnd::Done;
-    Job->Worker.join();
-    FFetchJobs.remove(Job);
-    if (End != TWaitEnd::Done)
+    std::string Body;
+    THTTPClient &Client = IdHTTP1;
+    if (!FWorkers.Run([&Self] { return IsGone(Self); },
+                      [&Body, &Client, &URL](const std::atomic<bool> &Cancel) {
+                          Body = Client.Get(URL, &Cancel);
+                      }))
         return std::nullopt;
-    if (Job->Error)
-        std::rethrow_exception(Job->Error);
-    return std::move(Job->Body);
+    return Body;
 }
 
 void TForm1::ShowMetaTags(const TStringList &Tags)
@@ -432,20 +368,20 @@ void TForm1::ListView1Click()
 {
     Guarded([this] {
         const QPointer<TForm1> Self(this);
-        // 1.
+        // 1. Only a selected row is fetched.
         if (!ListView1->selectedItems().isEmpty()) {
-            // 2.
+            // 2. Busy.
             vxCoolGauge1->SetProgress(5);
             ShowBusy();
-            // 3.
+            // 3. Empty views, and the status says where it connects.
             const QString URL = SelectedURL();
             Label3->setText(QStringLiteral("Connecting to - ") + URL);
             RichEdit1->clear();
             RichEdit2->clear();
-            // 4.
+            // 4. Fetch the selected row's page and list its tags that hold "meta".
             try {
                 QCoreApplication::processEvents();
-                if (!Self || FClosing)
+                if (IsGone(Self))
                     return;
                 const std::optional<std::string> Page = Fetch(Self, SelectedURL().toStdString());
                 if (!Page)
@@ -455,10 +391,10 @@ void TForm1::ListView1Click()
                 ShowMetaTags(ExtractMetaTags(PageText));
                 vxCoolGauge1->SetProgress(15);
             } catch (const std::exception &) {
-                // 5.
+                // 5. A failed fetch shows the failure message.
                 ShowFetchFailure();
             }
-            // 6. and 7.
+            // 6. So does a page without such a tag; 7. otherwise the keywords are coloured.
             if (RichEdit1->document()->isEmpty()) {
                 ShowFetchFailure();
             } else {
@@ -476,7 +412,7 @@ void TForm1::ListView1Click()
                 HighlightKeywords(*RichEdit1, *RichEdit2, Keywords, SetGauge);
             }
         }
-        // 8.
+        // 8. Idle again.
         Label3->setText(IdleText);
         ShowIdle();
         vxCoolGauge1->SetProgress(0);

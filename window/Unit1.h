@@ -1,12 +1,21 @@
 // The main window: the search, the result list and the meta-tag inspector.
 //
+// The controls keep the names of the window's design (Unit1.ui); those whose name says
+// nothing of their role:
+//   Button1      Search              Button3    Stop
+//   Edit2        the keyword box     Label3     the status text
+//   ListView1    the result list     RichEdit1  the meta-tag view
+//   RichEdit2    the hidden scratch copy of the view that the keyword colouring searches
+//   WebBrowser1  the hidden page loader of the search
+//
 // Every handler runs on the window's thread. The long ones (Search, a click in the list) wait
-// by processing window events, so other handlers run nested inside them: Stop, a new search,
-// another click. After each wait a handler first checks that the window still exists and is
-// not closing, and ends at once when it is gone.
+// by processing window events (Waiting.h), so other handlers run nested inside them: Stop, a
+// new search, another click. After each wait a handler first checks that the window still
+// exists and is not closing (IsGone), and ends at once when it is gone.
 #pragma once
 
 #include "HTTPClient.h"
+#include "Waiting.h"
 #include "vxHTMLParser.h"
 
 #include "ui_Unit1.h"
@@ -14,16 +23,10 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
-#include <list>
-#include <memory>
 #include <optional>
 #include <string>
 
 class QMovie;
-
-// Waits at least Milliseconds while processing window events; it sleeps between events.
-void Delay(int Milliseconds);
 
 class TForm1 : public QWidget, public Ui::TForm1
 {
@@ -54,21 +57,16 @@ protected:
     void closeEvent(QCloseEvent *Event) override;
 
 private:
-    enum class TWaitEnd
-    {
-        Done,
-        TimedOut,
-        WindowGone
-    };
     enum class TRunEnd
     {
         Ended,
         WindowGone
     };
-    struct TFetchJob;
 
+    static bool IsGone(const QPointer<TForm1> &Self);
     static TWaitEnd WaitFor(const QPointer<TForm1> &Self, const std::function<bool()> &Done,
                             int TimeoutMs);
+    TRunEnd StopWithError(const QPointer<TForm1> &Self, const QString &Message);
     TRunEnd SearchPages(const QPointer<TForm1> &Self);
     TRunEnd SearchPage(const QPointer<TForm1> &Self, int Page, const QString &Keywords,
                        TStringList &ResultList);
@@ -85,5 +83,6 @@ private:
     unsigned FNavigations = 0;
     bool FClosing = false;
     bool FCentred = false;
-    std::list<std::shared_ptr<TFetchJob>> FFetchJobs;
+    // Declared after IdHTTP1: its destructor ends the fetches that use the client.
+    TWorkerPool FWorkers;
 };

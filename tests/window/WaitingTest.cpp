@@ -1,0 +1,150 @@
+// The handlers' waits: they process events while they wait, end when their window goes, and
+// run blocking work on threads that stay for the next job.
+#include "Waiting.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QtTest>
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+class WaitingTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void DelayWaitsAndProcessesEvents();
+    void WaitForEndsByDoneTimeOutOrGone_data();
+    void WaitForEndsByDoneTimeOutOrGone();
+    void RunGivesTheWorkersResultOrRethrows();
+    void JobsInARowShareOneThreadAndANestedJobGetsItsOwn();
+    void GoneCancelsTheWorkAndWaitsForItsEnd();
+    void PoolDestroyedByANestedHandlerEndsTheRun();
+};
+
+void WaitingTest::DelayWaitsAndProcessesEvents()
+{
+    bool TimerRan = false;
+    QTimer::singleShot(20, this, [&TimerRan] { TimerRan = true; });
+    QElapsedTimer Clock;
+    Clock.start();
+    Delay(100);
+    QVERIFY(Clock.elapsed() >= 100);
+    QVERIFY(TimerRan);
+
+    // Even a wait of nothing processes what is pending.
+    bool Posted = false;
+    QMetaObject::invokeMethod(
+        this, [&Posted] { Posted = true; }, Qt::QueuedConnection);
+    Delay(0);
+    QVERIFY(Posted);
+}
+
+void WaitingTest::WaitForEndsByDoneTimeOutOrGone_data()
+{
+    QTest::addColumn<int>("DoneAfterMs");
+    QTest::addColumn<int>("GoneAfterMs");
+    QTest::addColumn<int>("TimeoutMs");
+    QTest::addColumn<int>("Expected");
+    QTest::newRow("done") << 30 << -1 << 5000 << int(TWaitEnd::Done);
+    QTest::newRow("done without limit") << 30 << -1 << -1 << int(TWaitEnd::Done);
+    QTest::newRow("timed out") << -1 << -1 << 50 << int(TWaitEnd::TimedOut);
+    QTest::newRow("gone") << -1 << 30 << 5000 << int(TWaitEnd::WindowGone);
+    QTest::newRow("gone is asked first") << 30 << 30 << 5000 << int(TWaitEnd::WindowGone);
+}
+
+void WaitingTest::WaitForEndsByDoneTimeOutOrGone()
+{
+    QFETCH(int, DoneAfterMs);
+    QFETCH(int, GoneAfterMs);
+    QFETCH(int, TimeoutMs);
+    QFETCH(int, Expected);
+    bool Done = false;
+    bool Gone = false;
+    if (DoneAfterMs >= 0)
+        QTimer::singleShot(DoneAfterMs, this, [&Done] { Done = true; });
+    if (GoneAfterMs >= 0)
+        QTimer::singleShot(GoneAfterMs, this, [&Gone] { Gone = true; });
+    const TWaitEnd End = WaitFor([&Gone] { return Gone; }, [&Done] { return Done; }, TimeoutMs);
+    QCOMPARE(int(End), Expected);
+}
+
+void WaitingTest::RunGivesTheWorkersResultOrRethrows()
+{
+    TWorkerPool Pool;
+    const auto Never = [] { return false; };
+    std::thread::id WorkedOn;
+    bool EventDuringWork = false;
+    QTimer::singleShot(10, this, [&EventDuringWork] { EventDuringWork = true; });
+    QVERIFY(Pool.Run(Never, [&WorkedOn](const std::atomic<bool> &) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        WorkedOn = std::this_thread::get_id();
+    }));
+    QVERIFY(WorkedOn != std::thread::id());
+    QVERIFY(WorkedOn != std::this_thread::get_id());
+    QVERIFY(EventDuringWork);
+
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, Pool.Run(Never, [](const std::atomic<bool> &) {
+        throw std::runtime_error("failed on the worker");
+    }));
+}
+
+void WaitingTest::JobsInARowShareOneThreadAndANestedJobGetsItsOwn()
+{
+    TWorkerPool Pool;
+    const auto Never = [] { return false; };
+    const auto Quick = [](const std::atomic<bool> &) {};
+    for (int I = 0; I < 12; ++I)
+        QVERIFY(Pool.Run(Never, Quick));
+    QCOMPARE(Pool.Threads(), std::size_t(1));
+
+    // A job started from a handler nested in the wait of a running one ends first, although
+    // the outer one is still busy.
+    std::atomic<bool> OuterMayEnd = false;
+    bool NestedEndedFirst = false;
+    QTimer::singleShot(20, this, [&] {
+        NestedEndedFirst = Pool.Run(Never, Quick) && !OuterMayEnd;
+        OuterMayEnd = true;
+    });
+    QVERIFY(Pool.Run(Never, [&OuterMayEnd](const std::atomic<bool> &) {
+        while (!OuterMayEnd)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }));
+    QVERIFY(NestedEndedFirst);
+    QCOMPARE(Pool.Threads(), std::size_t(2));
+}
+
+void WaitingTest::GoneCancelsTheWorkAndWaitsForItsEnd()
+{
+    TWorkerPool Pool;
+    bool Gone = false;
+    QTimer::singleShot(30, this, [&Gone] { Gone = true; });
+    bool WorkEnded = false;
+    QVERIFY(!Pool.Run([&Gone] { return Gone; },
+                      [&WorkEnded](const std::atomic<bool> &Cancel) {
+                          while (!Cancel)
+                              std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                          WorkEnded = true;
+                      }));
+    QVERIFY(WorkEnded);
+}
+
+void WaitingTest::PoolDestroyedByANestedHandlerEndsTheRun()
+{
+    auto Pool = std::make_unique<TWorkerPool>();
+    QTimer::singleShot(30, this, [&Pool] { Pool.reset(); });
+    TWorkerPool &Running = *Pool;
+    QVERIFY(!Running.Run([&Pool] { return !Pool; },
+                         [](const std::atomic<bool> &Cancel) {
+                             while (!Cancel)
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                         }));
+}
+
+QTEST_GUILESS_MAIN(WaitingTest)
+
+#include "WaitingTest.moc"
