@@ -83,26 +83,33 @@ std::vector<TRankedResult> EngineResults(std::string_view Body, int Page)
         Inside,
         After
     };
-    struct TOpenTag
+    struct TOpenLink
     {
         std::string Link;
-        int Index = 0; // of its link in the parser's Hyperlinks
+        int KeptBefore = 0; // links of the page that the filter keeps before this one
         THeading Heading = THeading::Before;
         std::string Runs; // the heading's text
     };
-    std::optional<TOpenTag> Open;
+    std::optional<TOpenLink> Open;
     std::vector<TRankedResult> Results;
-    std::vector<int> Indexes; // of each result's link in the parser's Hyperlinks
+    int Seen = 0; // entries of the parser's Hyperlinks looked at
+    int Kept = 0; // how many of them the filter keeps
 
+    // The parser appends an A tag's link after the tag's event, and a tag that holds "!--"
+    // has no event at all; so an A tag is known by its link, at the event after it. The link
+    // is then exactly the one the search read.
+    const auto CatchUp = [&](const TvxHTMLParser &Sender) {
+        const TStringList &Links = Sender.Parsed.Hyperlinks;
+        for (; Seen < Links.Count(); ++Seen) {
+            Open.emplace();
+            Open->Link = Links[Seen];
+            Open->KeptBefore = Kept;
+            Kept += IsResultLink(Links[Seen]) ? 1 : 0;
+        }
+    };
     TvxHTMLParser Parser;
     Parser.OnFoundTag = [&](TvxHTMLParser &Sender, const std::string &Tag) {
-        if (IsTag(Tag, "A")) {
-            // The parser appends this tag's link right after the event.
-            Open = TOpenTag{};
-            Open->Link = TvxHTMLParser::AttributeValue(TvxHTMLParser::GetAttribute(Tag, "href"));
-            Open->Index = Sender.Parsed.Hyperlinks.Count();
-            return;
-        }
+        CatchUp(Sender);
         if (!Open)
             return;
         if (IsTag(Tag, "H3") && Open->Heading == THeading::Before) {
@@ -111,31 +118,24 @@ std::vector<TRankedResult> EngineResults(std::string_view Body, int Page)
             Open->Heading = THeading::After;
         } else if (IsTag(Tag, "/A")) {
             if (Open->Heading != THeading::Before) {
-                const TDropReason Reason = DropReason(Open->Link);
-                Results.push_back({int(Results.size()) + 1, PlainHeading(Open->Runs),
-                                   std::move(Open->Link), Reason});
-                Indexes.push_back(Open->Index);
+                TRankedResult &Result = Results.emplace_back();
+                Result.Position = int(Results.size());
+                Result.Title = PlainHeading(Open->Runs);
+                Result.Link = std::move(Open->Link);
+                Result.Reason = DropReason(Result.Link);
+                if (Result.Reason == TDropReason::Kept)
+                    Result.ListedRank = ListRank(Page, Open->KeptBefore);
             }
             Open.reset();
         }
     };
-    Parser.OnFoundText = [&](TvxHTMLParser &, const std::string &Text) {
+    Parser.OnFoundText = [&](TvxHTMLParser &Sender, const std::string &Text) {
+        CatchUp(Sender);
         if (Open && Open->Heading == THeading::Inside)
             Open->Runs += Text;
     };
     Parser.HTML.SetText(BreaksOutsideTagsAsBlanks(Body));
     Parser.Parse();
-
-    // A kept result's rank counts the kept links before it, as the search's list does.
-    const TStringList &Links = Parser.Parsed.Hyperlinks;
-    int Kept = 0;
-    int Next = 0;
-    for (std::size_t I = 0; I < Results.size(); ++I) {
-        for (; Next < Indexes[I]; ++Next)
-            Kept += IsResultLink(Links[Next]) ? 1 : 0;
-        if (Results[I].Reason == TDropReason::Kept)
-            Results[I].ListedRank = ListRank(Page, Kept);
-    }
     return Results;
 }
 
@@ -284,7 +284,7 @@ std::string TextOf(const TPageReport &Report, const TLoadedPage &Page)
     case TPageVerdict::AllFiltered: {
         const int Engine = int(Report.Results.size());
         return "Google listed " + Counted(Engine, "result", "results") + "; " +
-               (Engine == 1 ? "it is" : "none is") +
+               (Engine == 1 ? "it is not" : "none is") +
                " listed here, because only plain http:// links are kept (" +
                DroppedShares(Report.Results) + ").";
     }

@@ -62,10 +62,10 @@ enum class TPageVerdict
 
 struct TRankedResult
 {
-    int Position = 0;   // 1-based, in page order
-    std::string Title;  // the result's heading as plain text
-    std::string Link;   // its href, read as the parser reads an A tag's link
-    TDropReason Reason; // what the search's filter did with it
+    int Position = 0;                       // 1-based, in page order
+    std::string Title;                      // the result's heading as plain text
+    std::string Link;                       // its href, read as the parser reads an A tag's link
+    TDropReason Reason = TDropReason::Kept; // what the search's filter did with it
     int ListedRank = 0; // the rank it has in the search's list, 0 when the filter dropped it
 };
 
