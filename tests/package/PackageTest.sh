@@ -56,13 +56,11 @@ loader="$root/usr/libexec/sorvane/sorvane-pageloader"
 (QT_QPA_PLATFORM=offscreen exec setsid "$root/usr/bin/sorvane" >"$work/sorvane.log" 2>&1) &
 program=$!
 started=""
-for _ in $(seq 300); do
-  kill -0 "$program" 2>/dev/null || break
-  for child in /proc/[0-9]*; do
-    [ "$(awk '{ print $4 }' "$child/stat" 2>/dev/null)" = "$program" ] &&
-      [ "$(readlink "$child/exe" 2>/dev/null)" = "$loader" ] && started=${child#/proc/}
+deadline=$((SECONDS + 30))
+while [ -z "$started" ] && [ $SECONDS -lt $deadline ] && kill -0 "$program" 2>/dev/null; do
+  for child in $(cat /proc/"$program"/task/*/children 2>/dev/null); do
+    [ "$(readlink /proc/"$child"/exe 2>/dev/null)" = "$loader" ] && started=$child
   done
-  [ -n "$started" ] && break
   sleep 0.1
 done
 sleep 1

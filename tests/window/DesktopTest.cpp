@@ -4,7 +4,6 @@
 #include "Desktop.h"
 #include "Unit1.h"
 
-#include <QImageReader>
 #include <QMovie>
 #include <QtTest>
 
@@ -78,17 +77,17 @@ void DesktopTest::DenseScreenShowsThePicturesDrawnAtTwiceTheSize()
     QVERIFY(QTest::qWaitForWindowExposed(&Form));
     QCOMPARE(Form.devicePixelRatioF(), 2.0);
 
+    // Each frame of the busy movie is drawn at 36 by 36 for the 18 by 18 of the design.
     QMovie *Busy = Form.Image1->movie();
-    QImageReader Frames(Busy->fileName());
-    QCOMPARE(Frames.imageCount(), 18);
-    QCOMPARE(Frames.loopCount(), -1);
-    for (int Frame = 0; Frame < 18; ++Frame) {
-        QCOMPARE(Frames.read().size(), QSize(36, 36));
-        QCOMPARE(Frames.nextImageDelay(), 60);
+    QCOMPARE(Busy->frameCount(), 18);
+    QCOMPARE(Busy->loopCount(), -1);
+    for (int Frame = 0; Frame < Busy->frameCount(); ++Frame) {
+        QVERIFY(Busy->jumpToFrame(Frame));
+        const QPixmap Shown = Busy->currentPixmap();
+        QVERIFY2(Shown.size() == QSize(36, 36) && Shown.devicePixelRatio() == 2.0,
+                 qPrintable(QStringLiteral("frame %1").arg(Frame)));
+        QCOMPARE(Busy->nextFrameDelay(), 60);
     }
-    QVERIFY(Busy->jumpToFrame(0));
-    QCOMPARE(Busy->currentPixmap().size(), QSize(36, 36));
-    QCOMPARE(Busy->currentPixmap().devicePixelRatio(), 2.0);
 
     const QPixmap Idle = Form.Image2->pixmap();
     QCOMPARE(Idle.deviceIndependentSize(), QSizeF(18, 18));
