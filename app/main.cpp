@@ -1,4 +1,5 @@
 // Sorvane: start-up only. The window does the rest.
+#include "Desktop.h"
 #include "ErrorGuard.h"
 #include "Unit1.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication Application(argc, argv);
     QApplication::setApplicationName(ApplicationTitle);
+    SetDesktopIdentity();
 
     TForm1 Form1;
     Form1.SearchHost = QStringLiteral(SORVANE_SEARCH_HOST);

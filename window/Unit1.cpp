@@ -1,5 +1,7 @@
 #include "Unit1.h"
 
+#include "Accessibility.h"
+#include "Desktop.h"
 #include "ErrorGuard.h"
 #include "Highlighting.h"
 #include "MetaTags.h"
@@ -60,6 +62,7 @@ TForm1::TForm1(QWidget *parent)
                           Qt::WindowCloseButtonHint)
 {
     InitPictures();
+    InstallFormAccessible();
     SubstituteMissingVerdana();
     setupUi(this);
 
@@ -72,12 +75,18 @@ TForm1::TForm1(QWidget *parent)
     setFixedSize(657, 365);
     for (QLabel *Label : {Label1, Label2, Label4})
         Label->adjustSize();
+    // The controls below the client area keep their place in the focus order, which setupUi
+    // builds only among controls that take the focus, but Tab never enters them.
+    RichEdit2->setFocusPolicy(Qt::NoFocus);
+    WebBrowser1->setFocusPolicy(Qt::NoFocus);
 
     ListView1->header()->setSectionsClickable(false);
     ListView1->header()->setStretchLastSection(true);
     ListView1->header()->resizeSection(0, 45);
-    FBusyMovie = new QMovie(QStringLiteral(":/pictures/busy.gif"), QByteArray(), this);
+    const double Density = devicePixelRatioF();
+    FBusyMovie = new QMovie(StatusPicture(QStringLiteral("busy.gif"), Density), QByteArray(), this);
     Image1->setMovie(FBusyMovie);
+    Image2->setPixmap(QPixmap(StatusPicture(QStringLiteral("idle.png"), Density)));
 
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);

@@ -1,5 +1,7 @@
 #include "vxCoolGauge.h"
 
+#include <QAccessibleValueChangeEvent>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPaintEvent>
@@ -50,10 +52,52 @@ protected:
     }
 };
 
+// The gauge as a progress bar: its value and range come from the gauge; only the program sets
+// the value, so a value offered by assistive technology is not taken.
+class TvxCoolGaugeAccessible : public QAccessibleWidget, public QAccessibleValueInterface
+{
+public:
+    explicit TvxCoolGaugeAccessible(TvxCoolGauge *Gauge)
+        : QAccessibleWidget(Gauge, QAccessible::ProgressBar)
+    {}
+
+    void *interface_cast(QAccessible::InterfaceType Type) override
+    {
+        if (Type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(Type);
+    }
+
+    QString text(QAccessible::Text Kind) const override
+    {
+        if (Kind == QAccessible::Value)
+            return QString::number(Gauge()->Percent()) + u'%';
+        return QAccessibleWidget::text(Kind);
+    }
+
+    QVariant currentValue() const override { return Gauge()->Progress(); }
+    void setCurrentValue(const QVariant &) override {}
+    QVariant maximumValue() const override { return Gauge()->MaxValue(); }
+    QVariant minimumValue() const override { return Gauge()->MinValue(); }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    TvxCoolGauge *Gauge() const { return static_cast<TvxCoolGauge *>(widget()); }
+};
+
+QAccessibleInterface *CreateGaugeAccessible(const QString &ClassName, QObject *Object)
+{
+    if (ClassName == QLatin1String("TvxCoolGauge"))
+        return new TvxCoolGaugeAccessible(static_cast<TvxCoolGauge *>(Object));
+    return nullptr;
+}
+
 } // namespace
 
 TvxCoolGauge::TvxCoolGauge(QWidget *parent) : QWidget(parent), FCache(1, 1, QImage::Format_RGB32)
 {
+    static const bool FactoryInstalled = (QAccessible::installFactory(CreateGaugeAccessible), true);
+    Q_UNUSED(FactoryInstalled);
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(100, 20);
     SyncFrame();
@@ -78,7 +122,9 @@ void TvxCoolGauge::SetMinValue(int Value)
         return;
     if (Value < FMaxValue) {
         FMinValue = Value;
+        const int Previous = FProgress;
         FProgress = std::max(FProgress, Value);
+        AnnounceProgress(Previous);
     }
     repaint();
 }
@@ -89,7 +135,9 @@ void TvxCoolGauge::SetMaxValue(int Value)
         return;
     if (Value > FMinValue) {
         FMaxValue = Value;
+        const int Previous = FProgress;
         FProgress = std::min(FProgress, Value);
+        AnnounceProgress(Previous);
     }
     repaint();
 }
@@ -101,6 +149,7 @@ void TvxCoolGauge::SetProgress(int Value)
     const int Previous = FProgress;
     if (Value >= FMinValue && Value <= FMaxValue)
         FProgress = Value;
+    AnnounceProgress(Previous);
     // Deliberately rounded against exact: a rejected value still repaints whenever the previous
     // width was not a whole number of pixels.
     if (RoundHalfEven(ExactFillWidth(Previous)) != ExactFillWidth(FProgress))
@@ -242,6 +291,14 @@ int TvxCoolGauge::Percent() const
     // Multiplying before dividing keeps an exact half (1 of 8 is 12.5 %) exact for the rounding.
     const double Exact = static_cast<double>(FProgress) * 100 / FMaxValue;
     return static_cast<int>(std::clamp(RoundHalfEven(Exact), double(INT_MIN), double(INT_MAX)));
+}
+
+void TvxCoolGauge::AnnounceProgress(int Previous)
+{
+    if (FProgress == Previous)
+        return;
+    QAccessibleValueChangeEvent Event(this, FProgress);
+    QAccessible::updateAccessibility(&Event);
 }
 
 void TvxCoolGauge::RebuildCache()

@@ -7,6 +7,9 @@
 // Every setter repaints at once (QWidget::repaint), so progress shows even while the caller does
 // not return to the event loop. Progress outside MinValue..MaxValue is ignored; MaxValue always
 // stays above MinValue.
+//
+// To assistive technology the gauge is a progress bar that reports its value and range (the
+// value interface) and announces each change of Progress.
 
 #include <QColor>
 #include <QImage>
@@ -69,6 +72,9 @@ public:
     // Text with every "%d" replaced by Value and every "%%" by "%"; any other "%" stays as it is.
     static QString FormatText(const QString &Format, int Value);
 
+    // Progress as a whole percentage of MaxValue, rounded half to even: the number that Text shows.
+    int Percent() const;
+
 protected:
     bool event(QEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
@@ -76,7 +82,7 @@ protected:
 private:
     double ExactFillWidth(int Value) const;
     int FillWidth(int Value) const;
-    int Percent() const;
+    void AnnounceProgress(int Previous);
     void RebuildCache();
     void SyncFrame();
 

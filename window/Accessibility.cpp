@@ -1,0 +1,54 @@
+#include "Accessibility.h"
+
+#include <QAccessibleWidget>
+#include <QWidget>
+
+namespace {
+
+class TFormAccessible : public QAccessibleWidget
+{
+public:
+    explicit TFormAccessible(QWidget *Form) : QAccessibleWidget(Form, QAccessible::Window) {}
+
+    int childCount() const override { return int(ShownChildren().size()); }
+
+    QAccessibleInterface *child(int Index) const override
+    {
+        const QList<QWidget *> Children = ShownChildren();
+        if (Index < 0 || Index >= Children.size())
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(Children[Index]);
+    }
+
+    int indexOfChild(const QAccessibleInterface *Child) const override
+    {
+        if (!Child)
+            return -1;
+        return int(ShownChildren().indexOf(qobject_cast<QWidget *>(Child->object())));
+    }
+
+private:
+    QList<QWidget *> ShownChildren() const
+    {
+        QList<QWidget *> Shown;
+        for (QWidget *Child : widget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (!Child->isWindow() && Child->geometry().intersects(widget()->rect()))
+                Shown.append(Child);
+        return Shown;
+    }
+};
+
+QAccessibleInterface *CreateFormAccessible(const QString &ClassName, QObject *Object)
+{
+    if (ClassName == QLatin1String("TForm1") && Object->isWidgetType())
+        return new TFormAccessible(static_cast<QWidget *>(Object));
+    return nullptr;
+}
+
+} // namespace
+
+void InstallFormAccessible()
+{
+    static const bool Installed = (QAccessible::installFactory(CreateFormAccessible), true);
+    Q_UNUSED(Installed);
+}

@@ -1,0 +1,10 @@
+// The main window's face to assistive technology. Qt gives a plain widget the role of a client
+// area and lists every child, also those that lie outside the window and are never seen: the
+// hidden scratch copy and the page loader's widget. Here the window is a frame
+// (QAccessible::Window, a frame on AT-SPI) whose children are only the controls that stand at
+// least partly inside its client area, so that a screen reader neither announces nor enters
+// the others.
+#pragma once
+
+// Installs the accessible interface of TForm1 windows; calling it again does nothing.
+void InstallFormAccessible();
