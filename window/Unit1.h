@@ -28,7 +28,7 @@
 
 class QMovie;
 
-class TForm1 : public QWidget, public Ui::TForm1
+class TForm1 : public QWidget, public Ui::Form1
 {
     Q_OBJECT
 
