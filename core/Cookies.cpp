@@ -11,10 +11,6 @@ bool IsBlank(char C)
 {
     return C == ' ' || C == '\t';
 }
-bool IsDigit(char C)
-{
-    return C >= '0' && C <= '9';
-}
 
 std::string_view Trim(std::string_view S)
 {
@@ -23,13 +19,6 @@ std::string_view Trim(std::string_view S)
     while (!S.empty() && IsBlank(S.back()))
         S.remove_suffix(1);
     return S;
-}
-
-bool EqualsIgnoringCase(std::string_view A, std::string_view B)
-{
-    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
-               return LowerChar(X) == LowerChar(Y);
-           });
 }
 
 bool IsIPAddress(const std::string &Host)

@@ -35,27 +35,24 @@ constexpr std::chrono::milliseconds PollInterval{50};
 // Bytes asked of the socket per read: large reads keep the system calls few on a fast link.
 constexpr std::size_t ReadSize = 256 * 1024;
 
-[[noreturn]] void Fail(std::string_view URL, std::string_view What)
+[[noreturn]] void Fail(THTTPFailure Failure, std::string_view What)
 {
+    const std::string_view URL = Failure.URL;
     std::string Message = "GET ";
     // A control character would cut the message short (NUL) or break it across lines.
     std::transform(URL.begin(), URL.end(), std::back_inserter(Message),
                    [](char C) { return (C >= 0 && C < 0x20) || C == 0x7F ? '?' : C; });
     Message += ": ";
     Message += What;
-    throw THTTPError(Message);
+    throw THTTPError(std::move(Failure), Message);
 }
 
-// Text from the network as it may appear in a message: printable ASCII, shortened.
-std::string Printable(std::string_view Text)
+[[noreturn]] void Fail(THTTPErrorKind Kind, std::string_view URL, std::string_view What)
 {
-    constexpr std::size_t Longest = 200;
-    std::string Result(Text.substr(0, Longest));
-    std::replace_if(
-        Result.begin(), Result.end(), [](char C) { return C < 0x20 || C > 0x7E; }, '?');
-    if (Text.size() > Longest)
-        Result += "...";
-    return Result;
+    THTTPFailure Failure;
+    Failure.Kind = Kind;
+    Failure.URL = URL;
+    Fail(std::move(Failure), What);
 }
 
 TCookieTime CookieNow()
@@ -92,9 +89,9 @@ TTarget ParseURL(std::string_view URL)
     if (SchemeEnd == std::string::npos || Scheme.empty() ||
         !(Scheme[0] >= 'a' && Scheme[0] <= 'z') ||
         !std::all_of(Scheme.begin(), Scheme.end(), IsSchemeChar))
-        Fail(URL, "the URL has no scheme");
+        Fail(THTTPErrorKind::BadURL, URL, "the URL has no scheme");
     if (Scheme == "https")
-        Fail(URL, "https is not supported, only plain http");
+        Fail(THTTPErrorKind::HTTPS, URL, "https is not supported, only plain http");
 
     const std::size_t AuthorityStart = SchemeEnd + 3;
     const std::size_t AuthorityEnd =
@@ -109,11 +106,11 @@ TTarget ParseURL(std::string_view URL)
     if (Authority.starts_with('[')) {
         const std::size_t Close = Authority.find(']');
         if (Close == std::string_view::npos)
-            Fail(URL, "the host has an unclosed \"[\"");
+            Fail(THTTPErrorKind::BadURL, URL, "the host has an unclosed \"[\"");
         Host = Authority.substr(0, Close + 1);
         const std::string_view After = Authority.substr(Close + 1);
         if (!After.empty() && After[0] != ':')
-            Fail(URL, "text after the host's \"]\"");
+            Fail(THTTPErrorKind::BadURL, URL, "text after the host's \"]\"");
         if (!After.empty())
             PortText = After.substr(1);
     } else if (const std::size_t Colon = Authority.find(':'); Colon != std::string_view::npos) {
@@ -121,9 +118,9 @@ TTarget ParseURL(std::string_view URL)
         PortText = Authority.substr(Colon + 1);
     }
     if (Host.empty() || Host == "[]")
-        Fail(URL, "the URL has no host");
+        Fail(THTTPErrorKind::BadURL, URL, "the URL has no host");
     if (std::any_of(Host.begin(), Host.end(), [](char C) { return C <= ' ' || C == 0x7F; }))
-        Fail(URL, "a blank or control character in the host");
+        Fail(THTTPErrorKind::BadURL, URL, "a blank or control character in the host");
 
     TTarget Target;
     Target.Host = Host;
@@ -135,10 +132,11 @@ TTarget ParseURL(std::string_view URL)
         if (Digits)
             Port = std::stoul(std::string(*PortText));
         if (!Digits || Port < 1 || Port > 65535)
-            Fail(URL, "the port \"" + Printable(*PortText) + "\" is not a number from 1 to 65535");
+            Fail(THTTPErrorKind::BadURL, URL,
+                 "the port \"" + Printable(*PortText) + "\" is not a number from 1 to 65535");
         Target.Port = static_cast<unsigned short>(Port);
     } else if (Scheme != "http") {
-        Fail(URL, "the scheme " + Scheme + " needs a port");
+        Fail(THTTPErrorKind::UnsupportedScheme, URL, "the scheme " + Scheme + " needs a port");
     }
 
     const std::string_view Rest = std::string_view(Text).substr(AuthorityEnd);
@@ -147,7 +145,7 @@ TTarget ParseURL(std::string_view URL)
                                                   : std::string(Rest);
     // Sent unescaped, a line break would end the request line early and smuggle in headers.
     if (Target.PathAndQuery.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
-        Fail(URL, "a line break or NUL in the path");
+        Fail(THTTPErrorKind::BadURL, URL, "a line break or NUL in the path");
     return Target;
 }
 
@@ -227,20 +225,23 @@ public:
         if (is_done())
             return;
         if (Total == 0)
-            Fail("the server closed the connection without answering");
+            Fail(THTTPErrorKind::CutShort, "the server closed the connection without answering");
         if (!is_header_done())
-            Fail("the connection closed inside the response header, after " +
-                 std::to_string(Total) + " bytes");
+            Fail(THTTPErrorKind::CutShort,
+                 "the connection closed inside the response header, after " +
+                     std::to_string(Total) + " bytes");
         beast::error_code Ec;
         put_eof(Ec);
         if (!Ec)
             return;
         if (chunked())
-            Fail("the chunked body was cut short after " + std::to_string(Body.size()) +
-                 " bytes, before its last chunk");
-        Fail("the body was cut short: " + std::to_string(Body.size()) + " of " +
-             std::to_string(Body.size() + content_length_remaining().value_or(0)) +
-             " bytes arrived");
+            Fail(THTTPErrorKind::CutShort, "the chunked body was cut short after " +
+                                               std::to_string(Body.size()) +
+                                               " bytes, before its last chunk");
+        Fail(THTTPErrorKind::CutShort,
+             "the body was cut short: " + std::to_string(Body.size()) + " of " +
+                 std::to_string(Body.size() + content_length_remaining().value_or(0)) +
+                 " bytes arrived");
     }
 
     bool Complete() const { return is_done(); }
@@ -248,11 +249,19 @@ public:
     std::string TakeBody() { return std::move(Body); }
 
 private:
-    [[noreturn]] void Fail(std::string_view What) const { ::Fail(URL, What); }
+    // The failure carries what the answer said so far.
+    [[noreturn]] void Fail(THTTPErrorKind Kind, std::string_view What) const
+    {
+        THTTPFailure Failure = Answer;
+        Failure.Kind = Kind;
+        Failure.URL = URL;
+        ::Fail(std::move(Failure), What);
+    }
 
     [[noreturn]] void LineTooLong(std::string_view What) const
     {
-        Fail(std::string(What) + " is longer than " + std::to_string(HTTPLineLimit) + " bytes");
+        Fail(THTTPErrorKind::Malformed,
+             std::string(What) + " is longer than " + std::to_string(HTTPLineLimit) + " bytes");
     }
 
     // Every line of the header must fit the line limit, and the header the header limit.
@@ -279,8 +288,8 @@ private:
         if (!HeaderEnded && LineLength > HTTPLineLimit + 1)
             LineTooLong("a response line");
         if (HeaderBytes + LineLength > HTTPHeaderLimit)
-            Fail("the response header is longer than " + std::to_string(HTTPHeaderLimit) +
-                 " bytes");
+            Fail(THTTPErrorKind::Malformed, "the response header is longer than " +
+                                                std::to_string(HTTPHeaderLimit) + " bytes");
     }
 
     void Parse()
@@ -294,12 +303,14 @@ private:
             if (Ec == http::error::bad_status && MendStatusLine())
                 continue;
             if (Ec == http::error::bad_status)
-                Fail("the status line has no status number");
+                Fail(THTTPErrorKind::Malformed, "the status line has no status number");
             if (Ec == http::error::bad_version)
-                Fail("the answer does not begin with an HTTP/1.0 or HTTP/1.1 status line");
+                Fail(THTTPErrorKind::Malformed,
+                     "the answer does not begin with an HTTP/1.0 or HTTP/1.1 status line");
             if (Ec)
-                Fail("malformed response after " + std::to_string(Total) +
-                     " bytes: " + Ec.message());
+                Fail(THTTPErrorKind::Malformed, "malformed response after " +
+                                                    std::to_string(Total) +
+                                                    " bytes: " + Ec.message());
             if (Used == 0)
                 break;
         }
@@ -361,7 +372,8 @@ private:
 
     [[noreturn]] void TooLarge() const
     {
-        Fail("the body is larger than " + std::to_string(HTTPBodyLimit) + " bytes");
+        Fail(THTTPErrorKind::TooLarge,
+             "the body is larger than " + std::to_string(HTTPBodyLimit) + " bytes");
     }
 
     void on_request_impl(http::verb, beast::string_view, beast::string_view, int,
@@ -370,29 +382,40 @@ private:
 
     void on_response_impl(int Code, beast::string_view Text, int, beast::error_code &) override
     {
-        Status = Code;
-        Reason = Printable(View(Text));
+        Answer.Status = Code;
+        Answer.Reason = View(Text);
     }
 
-    void on_field_impl(http::field Name, beast::string_view, beast::string_view Value,
+    void on_field_impl(http::field Name, beast::string_view NameText, beast::string_view Value,
                        beast::error_code &) override
     {
         // Cookies count whatever the outcome, as a browser keeps those of a redirect.
         if (Name == http::field::set_cookie)
             Cookies.Store(View(Value), Target.Host, Target.Path(), CookieNow());
-        else if (Name == http::field::location && !Location)
-            Location = Printable(View(Value));
+        else if (Name == http::field::location && !HasLocation) {
+            HasLocation = true;
+            Answer.Location = View(Value);
+        } else if (Name == http::field::server)
+            Answer.Server = View(Value);
+        else if (Name == http::field::retry_after)
+            Answer.RetryAfter = View(Value);
+        else if (Name == http::field::unknown && EqualsIgnoringCase(View(NameText), "cf-mitigated"))
+            Answer.CfMitigated = View(Value);
     }
 
     void on_header_impl(beast::error_code &) override
     {
-        const std::string StatusText = "status " + std::to_string(Status) + " " + Reason;
-        if (Location)
-            Fail(StatusText + " with Location \"" + *Location + "\": redirects are not followed");
+        const int Status = Answer.Status;
+        const std::string StatusText =
+            "status " + std::to_string(Status) + " " + Printable(Answer.Reason);
+        if (HasLocation)
+            Fail(THTTPErrorKind::Redirect, StatusText + " with Location \"" +
+                                               Printable(Answer.Location) +
+                                               "\": redirects are not followed");
         if (Status / 100 == 3 && Status != 304)
-            Fail(StatusText + ": redirects are not followed");
+            Fail(THTTPErrorKind::Redirect, StatusText + ": redirects are not followed");
         if (Status / 100 != 2)
-            Fail(StatusText);
+            Fail(THTTPErrorKind::ErrorStatus, StatusText);
     }
 
     void on_body_init_impl(const boost::optional<std::uint64_t> &Length,
@@ -441,9 +464,8 @@ private:
     std::size_t LineLength = 0, HeaderBytes = 0;
     char LastByte = 0;
 
-    int Status = 0;
-    std::string Reason;
-    std::optional<std::string> Location;
+    THTTPFailure Answer; // the status and the headers that explain a failure
+    bool HasLocation = false;
     std::string Body;
 };
 
@@ -469,7 +491,8 @@ public:
         asio::async_connect(Socket, Endpoints, Handler());
         Await(HTTPConnectTimeout, "connecting to " + Where);
         if (Result)
-            Fail(URL, "could not connect to " + Where + ": " + Result.message());
+            Fail(THTTPErrorKind::Connect, URL,
+                 "could not connect to " + Where + ": " + Result.message());
         Socket.non_blocking(true);
     }
 
@@ -478,7 +501,7 @@ public:
         asio::async_write(Socket, asio::buffer(Request), Handler());
         Await(HTTPReadTimeout, "sending the request");
         if (Result)
-            Fail(URL, "sending the request failed: " + Result.message());
+            Fail(THTTPErrorKind::Connect, URL, "sending the request failed: " + Result.message());
     }
 
     // Reads what has arrived, waiting for it when nothing has; 0 at the end of the stream.
@@ -486,7 +509,8 @@ public:
     {
         for (;;) {
             if (Cancelled())
-                Fail(URL, "cancelled after " + std::to_string(SoFar) + " bytes");
+                Fail(THTTPErrorKind::Cancelled, URL,
+                     "cancelled after " + std::to_string(SoFar) + " bytes");
             boost::system::error_code Ec;
             const std::size_t Count = Socket.read_some(asio::buffer(Into.data(), Into.size()), Ec);
             if (!Ec)
@@ -494,13 +518,14 @@ public:
             if (Ec == asio::error::eof)
                 return 0;
             if (Ec != asio::error::would_block && Ec != asio::error::try_again)
-                Fail(URL,
+                Fail(THTTPErrorKind::Connect, URL,
                      "reading failed after " + std::to_string(SoFar) + " bytes: " + Ec.message());
             Socket.async_wait(tcp::socket::wait_read, Handler());
             Await(HTTPReadTimeout, "waiting for data after " + std::to_string(SoFar) + " bytes");
             if (Result)
-                Fail(URL, "reading failed after " + std::to_string(SoFar) +
-                              " bytes: " + Result.message());
+                Fail(THTTPErrorKind::Connect, URL,
+                     "reading failed after " + std::to_string(SoFar) +
+                         " bytes: " + Result.message());
         }
     }
 
@@ -513,22 +538,23 @@ private:
         Io.restart();
         while (!Finished) {
             if (Cancelled())
-                Abort("cancelled while " + Doing);
+                Abort(THTTPErrorKind::Cancelled, "cancelled while " + Doing);
             const auto Now = TSteadyClock::now();
             if (Now >= Deadline)
-                Abort(Doing + " took longer than " + std::to_string(Limit.count()) + " ms");
+                Abort(THTTPErrorKind::TimeOut,
+                      Doing + " took longer than " + std::to_string(Limit.count()) + " ms");
             Io.run_one_for(std::min<TSteadyClock::duration>(Deadline - Now, PollInterval));
         }
         Finished = false;
     }
 
-    [[noreturn]] void Abort(const std::string &Why)
+    [[noreturn]] void Abort(THTTPErrorKind Kind, const std::string &Why)
     {
         boost::system::error_code Ignored;
         Socket.close(Ignored);
         while (!Finished)
             Io.run_one();
-        Fail(URL, Why);
+        Fail(Kind, URL, Why);
     }
 
     std::string_view URL;
@@ -595,14 +621,14 @@ std::vector<tcp::endpoint> Resolve(const TTarget &Target, std::string_view URL,
     std::unique_lock Lock(Lookup->Mutex);
     while (!Lookup->Done) {
         if (Cancel && Cancel->load())
-            Fail(URL, "cancelled during the host-name lookup");
+            Fail(THTTPErrorKind::Cancelled, URL, "cancelled during the host-name lookup");
         Lookup->Finished.wait_for(Lock, PollInterval);
     }
     if (Lookup->Status != 0)
-        Fail(URL,
+        Fail(THTTPErrorKind::Resolve, URL,
              "the host " + Printable(Name) + " was not found: " + gai_strerror(Lookup->Status));
     if (Lookup->Endpoints.empty())
-        Fail(URL, "the host " + Printable(Name) + " has no address");
+        Fail(THTTPErrorKind::Resolve, URL, "the host " + Printable(Name) + " has no address");
     for (tcp::endpoint &Endpoint : Lookup->Endpoints)
         Endpoint.port(Target.Port);
     return Lookup->Endpoints;

@@ -20,20 +20,14 @@
 #pragma once
 
 #include "Cookies.h"
+#include "HTTPError.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <limits>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-
-class THTTPError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
 
 inline constexpr std::chrono::milliseconds HTTPConnectTimeout{5000};
 inline constexpr std::chrono::milliseconds HTTPReadTimeout{5000};
