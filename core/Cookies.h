@@ -16,6 +16,11 @@
 
 using TCookieTime = std::chrono::sys_seconds;
 
+inline TCookieTime CookieNow()
+{
+    return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+}
+
 class TCookieStore
 {
 public:

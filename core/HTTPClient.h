@@ -46,7 +46,7 @@ public:
     std::string Get(std::string_view URL, const std::atomic<bool> *Cancel = nullptr);
 
 private:
-    TCookieStore Cookies;
+    TCookieStore FCookies;
 };
 
 // The request bytes that Get sends for URL, with CookieHeader as the Cookie line's value
