@@ -78,7 +78,10 @@ void TGetResponseReader::Ended()
 
 void TGetResponseReader::Fail(THTTPErrorKind Kind, std::string_view What) const
 {
-    THTTPFailure Failure = FAnswer;
+    // Beast may read the status line and the first fields of a header that has not all
+    // arrived, and reads them again once it has; what it saw before would depend on how the
+    // bytes were split into reads.
+    THTTPFailure Failure = is_header_done() ? FAnswer : THTTPFailure();
     Failure.Kind = Kind;
     Failure.URL = FURL;
     Failure.BodyBytes = FBody.size();

@@ -298,7 +298,7 @@ TEST_F(HTTPClient, BodiesCutShortFail)
     } Cases[] = {
         {"/truncated", 200, Sent, Sent + 100},
         {"/truncated-chunked", 200, Sent, std::nullopt},
-        {"/header-cut", 200, 0, std::nullopt}, // its status line arrived
+        {"/header-cut", 0, 0, std::nullopt}, // no status before the whole header
         {"/silent", 0, 0, std::nullopt},
     };
     for (const auto &C : Cases) {
@@ -499,6 +499,8 @@ TEST(HTTPResponseBody, PieceSizesDoNotChangeTheOutcome)
         "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nTransfer-Encoding: "
         "chunked\r\n\r\n1\r\nx\r\n0\r\n\r\n",
         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n",
+        "HTTP/1.1 404 Not Found\r\nServer: x\r\nContent-Le",
+        "HTTP/1.1 429 Too Many\r\nRetry-After: 5\r\nContent-Length: 4\r\n\r\nno",
     };
     // The body, or the facts of the failure (its text may count the bytes received).
     const auto Judge = [](const std::string &Raw, std::size_t PieceSize) {
