@@ -2,6 +2,8 @@
 // in which the rest arrives (0: all at once); the outcome (the body, or the failure's kind and
 // facts) must not depend on it, a body can never be longer than what arrived, a failure's
 // facts never claim more than arrived, and both runs must leave the same cookies behind.
+// One freedom: a header that is both garbled and cut short may fail as either, since Beast
+// looks at an unfinished header only when it arrives in one read.
 #include "HTTPClient.h"
 
 #include <cstddef>
@@ -23,7 +25,12 @@ struct TOutcome
     bool operator==(const TOutcome &Other) const
     {
         const THTTPFailure &A = Failure, &B = Other.Failure;
-        return Body == Other.Body && A.Kind == B.Kind && A.URL == B.URL && A.Status == B.Status &&
+        const auto InHeader = [](const THTTPFailure &F) {
+            return F.Status == 0 &&
+                   (F.Kind == THTTPErrorKind::Malformed || F.Kind == THTTPErrorKind::CutShort);
+        };
+        const bool SameKind = A.Kind == B.Kind || (InHeader(A) && InHeader(B));
+        return Body == Other.Body && SameKind && A.URL == B.URL && A.Status == B.Status &&
                A.Reason == B.Reason && A.Location == B.Location && A.Server == B.Server &&
                A.RetryAfter == B.RetryAfter && A.CfMitigated == B.CfMitigated &&
                A.BodyBytes == B.BodyBytes && A.ContentLength == B.ContentLength;
