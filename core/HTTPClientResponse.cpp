@@ -33,9 +33,13 @@ TGetResponseReader::TGetResponseReader(std::string_view URL, TCookieStore &Cooki
 }
 
 // It starts small and doubles up to ReadSize while reads fill it, so a small answer stays
-// cheap and a large one arrives in large reads.
+// cheap and a large one arrives in large reads. The buffer keeps room for twice that, so the
+// few bytes that the parser leaves (part of a chunk line) only move to its front instead of
+// moving into a new allocation on every read.
 boost::asio::mutable_buffer TGetResponseReader::Space()
 {
+    if (FBuffer.capacity() < FBuffer.size() + FWanted)
+        FBuffer.reserve(std::max(2 * FWanted, FBuffer.size() + FWanted));
     FOffered = FWanted;
     return FBuffer.prepare(FWanted);
 }
