@@ -2,8 +2,9 @@
 // reader that keeps nothing, and the response handling alone on bytes already in memory.
 //
 //   bench_http                  the benchmarks, against a fixture server of their own
-//   bench_http --get URL        one GET, for timing the whole process against curl:
-//     farm-bench --vs 'curl -s -o /dev/null URL' -- bench_http --get URL
+//   bench_http --get URL        one GET, for timing the whole process beside curl:
+//     /usr/bin/time -v bench_http --get URL
+//     /usr/bin/time -v curl -s -o /dev/null URL
 #include "FixtureServer.h"
 #include "HTTPClient.h"
 
@@ -29,28 +30,44 @@ TFixtureServer &Server()
     return Instance;
 }
 
-std::string BigURL(std::string_view Transfer)
+std::string BigURL(std::string_view Transfer, std::size_t Bytes = BodyBytes)
 {
-    return Server().BaseURL() + "/big?bytes=" + std::to_string(BodyBytes) +
+    return Server().BaseURL() + "/big?bytes=" + std::to_string(Bytes) +
            "&transfer=" + std::string(Transfer);
 }
 
+// Bytes is State.range(0): the large body, or one of a web page's size, which is what a click
+// fetches.
 void BM_Get(benchmark::State &State, std::string_view Transfer)
 {
-    const std::string URL = BigURL(Transfer);
+    const auto Bytes = static_cast<std::size_t>(State.range(0));
+    const std::string URL = BigURL(Transfer, Bytes);
     THTTPClient Client;
     Client.Get(URL); // the server builds its body on the first request
     for (auto _ : State) {
         std::string Body = Client.Get(URL);
         benchmark::DoNotOptimize(Body.data());
-        if (Body.size() != BodyBytes)
+        if (Body.size() != Bytes)
             State.SkipWithError("short body");
     }
-    State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * BodyBytes));
+    State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Bytes));
 }
-BENCHMARK_CAPTURE(BM_Get, ContentLength, "length")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Get, Chunked, "chunked")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Get, UntilClose, "close")->Unit(benchmark::kMillisecond)->UseRealTime();
+constexpr std::int64_t PageBytes = 100 * 1000;
+BENCHMARK_CAPTURE(BM_Get, ContentLength, "length")
+    ->Arg(BodyBytes)
+    ->Arg(PageBytes)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Get, Chunked, "chunked")
+    ->Arg(BodyBytes)
+    ->Arg(PageBytes)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Get, UntilClose, "close")
+    ->Arg(BodyBytes)
+    ->Arg(PageBytes)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The server's side of the race: a reader that drops every byte into one small buffer, with
 // the connection's close marking the end. If it is not clearly faster than BM_Get, the server
