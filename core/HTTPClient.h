@@ -20,20 +20,14 @@
 #pragma once
 
 #include "Cookies.h"
+#include "HTTPError.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <limits>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-
-class THTTPError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
 
 inline constexpr std::chrono::milliseconds HTTPConnectTimeout{5000};
 inline constexpr std::chrono::milliseconds HTTPReadTimeout{5000};
@@ -52,7 +46,7 @@ public:
     std::string Get(std::string_view URL, const std::atomic<bool> *Cancel = nullptr);
 
 private:
-    TCookieStore Cookies;
+    TCookieStore FCookies;
 };
 
 // The request bytes that Get sends for URL, with CookieHeader as the Cookie line's value

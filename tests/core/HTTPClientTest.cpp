@@ -555,6 +555,54 @@ TEST(HTTPCookies, StoreStaysBounded)
               std::string::npos);
 }
 
+TEST(HTTPCookies, BoundsAreThoseBrowsersHold)
+{
+    // Many answers full of large cookies, as a hostile or careless site sends them: each
+    // later request must still carry a Cookie line that servers take.
+    TCookieStore Flooded;
+    for (int Answer = 0; Answer < 55; ++Answer)
+        for (int I = 0; I < 60; ++I)
+            Flooded.Store("c" + std::to_string(Answer) + "x" + std::to_string(I) + "=" +
+                              std::string(4000, 'v'),
+                          "www.example.com", "/", At(0));
+    const std::string Flood = Flooded.Header("www.example.com", "/", At(0));
+    EXPECT_LE(Flood.size(), TCookieStore::MaxHeaderBytes);
+    EXPECT_EQ(Flood.size(), 2 * std::string_view("c52x0=").size() + 2 * 4000 + 2)
+        << "as many as fit: two of them";
+    // The 180 newest are kept: from the 53rd answer's first cookie on.
+    EXPECT_TRUE(Flood.starts_with("c52x0=vvv")) << Flood.substr(0, 20);
+    EXPECT_EQ(Flood.find("; c52x1=vvv"), 6u + 4000u);
+
+    // Per domain, the oldest beyond the bound goes; other domains keep theirs.
+    TCookieStore Store;
+    Store.Store("other=1", "other.example", "/", At(0));
+    Store.Store("wide=1; Domain=example.com", "www.example.com", "/", At(0));
+    for (std::size_t I = 0; I <= TCookieStore::MaxCookiesPerDomain; ++I)
+        Store.Store("c" + std::to_string(I) + "=1", "www.example.com", "/", At(0));
+    const std::string Host = Store.Header("www.example.com", "/", At(0));
+    EXPECT_TRUE(Host.starts_with("wide=1; c1=1; c2=1;")) << Host.substr(0, 100);
+    EXPECT_TRUE(Host.ends_with("; c" + std::to_string(TCookieStore::MaxCookiesPerDomain) + "=1"));
+    EXPECT_EQ(Store.Header("other.example", "/", At(0)), "other=1");
+
+    // An expired cookie makes room before a live one is dropped.
+    TCookieStore Expiring;
+    Expiring.Store("old=1; Max-Age=10", "h", "/", At(0));
+    for (std::size_t I = 1; I <= TCookieStore::MaxCookiesPerDomain; ++I)
+        Expiring.Store("c" + std::to_string(I) + "=1", "h", "/", At(20));
+    EXPECT_TRUE(Expiring.Header("h", "/", At(20)).starts_with("c1=1; c2=1;"));
+
+    // A cookie that does not fit stays out; a later one that fits still goes.
+    TCookieStore Mixed;
+    Mixed.Store("a=" + std::string(4000, 'a'), "h", "/", At(0));
+    Mixed.Store("b=" + std::string(4000, 'b'), "h", "/", At(0));
+    Mixed.Store("c=" + std::string(4000, 'c'), "h", "/", At(0));
+    Mixed.Store("id=7", "h", "/", At(0));
+    const std::string Sent = Mixed.Header("h", "/", At(0));
+    EXPECT_TRUE(Sent.starts_with("a=aaa")) << Sent.substr(0, 20);
+    EXPECT_TRUE(Sent.ends_with("bbb; id=7"));
+    EXPECT_EQ(Sent.find("c=c"), std::string::npos);
+}
+
 TEST(HTTPCookies, ExpiresDatesParseByTheCookieDateRules)
 {
     const struct
