@@ -1,0 +1,91 @@
+// FetchPage of a 50 MB body over loopback, over http and over https, beside curl's command
+// line tool fetching the same URL from the same fixture server in the same run. The goal is
+// at least 90% of curl's throughput; the curl figures include starting its process, so the
+// whole-process comparison is the fair one:
+//
+//   bench_pagefetch                           both, against a fixture server of their own
+//   bench_pagefetch --fetch URL [CAFILE]      one FetchPage, to time as a whole process:
+//   sorvane-fixture-server --port 47700 [--tls]   (with --tls it prints its CA file)
+//   /usr/bin/time -v bench_pagefetch --fetch 'http://127.0.0.1:47700/big?bytes=50000000'
+//   /usr/bin/time -v curl -s -o /dev/null 'http://127.0.0.1:47700/big?bytes=50000000'
+//   (over https, add the CA file: CAFILE above, --cacert CAFILE for curl)
+#include "FixtureCertificates.h"
+#include "FixtureServer.h"
+#include "HTTPError.h"
+#include "PageFetch.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+constexpr std::size_t BodyBytes = 50 * 1000 * 1000;
+
+TFixtureCertificates &Certificates()
+{
+    static TFixtureCertificates Instance;
+    return Instance;
+}
+
+TFixtureServer &Server(bool TLS)
+{
+    static TFixtureServer Plain;
+    static TFixtureServer Secure(Certificates().ServerTLS());
+    return TLS ? Secure : Plain;
+}
+
+std::string BigURL(bool TLS)
+{
+    return Server(TLS).BaseURL() + "/big?bytes=" + std::to_string(BodyBytes);
+}
+
+void BM_FetchPage(benchmark::State &State, bool TLS)
+{
+    const std::string URL = BigURL(TLS);
+    const TFetchOptions Options{.CAFile = Certificates().CAFile()};
+    FetchPage(URL, Options); // the server builds its body on the first request
+    for (auto _ : State) {
+        const TFetchedPage Page = FetchPage(URL, Options);
+        benchmark::DoNotOptimize(Page.Body.data());
+        if (Page.Body.size() != BodyBytes)
+            State.SkipWithError("short body");
+    }
+    State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * BodyBytes));
+}
+BENCHMARK_CAPTURE(BM_FetchPage, HTTP, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_FetchPage, HTTPS, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CurlCommand(benchmark::State &State, bool TLS)
+{
+    const std::string Command =
+        "curl -s -o /dev/null --cacert " + Certificates().CAFile() + " '" + BigURL(TLS) + "'";
+    for (auto _ : State)
+        if (std::system(Command.c_str()) != 0)
+            State.SkipWithError("curl failed");
+    State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * BodyBytes));
+}
+BENCHMARK_CAPTURE(BM_CurlCommand, HTTP, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_CurlCommand, HTTPS, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if ((argc == 3 || argc == 4) && std::string_view(argv[1]) == "--fetch") {
+        try {
+            const TFetchOptions Options{.CAFile = argc == 4 ? argv[3] : ""};
+            std::printf("%zu bytes\n", FetchPage(argv[2], Options).Body.size());
+            return 0;
+        } catch (const THTTPError &Error) {
+            std::fprintf(stderr, "%s\n", Error.what());
+            return 1;
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
