@@ -70,20 +70,24 @@ void BM_CurlCommand(benchmark::State &State, bool TLS)
 BENCHMARK_CAPTURE(BM_CurlCommand, HTTP, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_CurlCommand, HTTPS, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One fetch, its size on stdout or its error on stderr.
+int FetchOnce(const char *URL, const char *CAFile)
+{
+    try {
+        std::printf("%zu bytes\n", FetchPage(URL, {.CAFile = CAFile}).Body.size());
+        return 0;
+    } catch (const THTTPError &Error) {
+        std::fprintf(stderr, "%s\n", Error.what());
+        return 1;
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if ((argc == 3 || argc == 4) && std::string_view(argv[1]) == "--fetch") {
-        try {
-            const TFetchOptions Options{.CAFile = argc == 4 ? argv[3] : ""};
-            std::printf("%zu bytes\n", FetchPage(argv[2], Options).Body.size());
-            return 0;
-        } catch (const THTTPError &Error) {
-            std::fprintf(stderr, "%s\n", Error.what());
-            return 1;
-        }
-    }
+    if ((argc == 3 || argc == 4) && std::string_view(argv[1]) == "--fetch")
+        return FetchOnce(argv[2], argc == 4 ? argv[3] : "");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -4,10 +4,12 @@
 #include "Text.h"
 
 #include <curl/curl.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -19,6 +21,8 @@ constexpr auto StallLimit = std::chrono::seconds(15);
 constexpr long TotalLimitMs = 30000;
 // The longest that curl waits for its sockets before the cancel flag is looked at again.
 constexpr int CancelPollMs = 50;
+// An announced body at least this big gets huge pages (see AdviseHugePages).
+constexpr curl_off_t HugePageBody = 8 * 1024 * 1024;
 // Bytes that curl reads from a socket at a time; a large buffer moves a big body in fewer calls.
 constexpr long ReadBufferSize = 512 * 1024;
 
@@ -168,6 +172,19 @@ std::size_t OnHeaderLine(char *Data, std::size_t Size, std::size_t Count, void *
     return Size * Count;
 }
 
+// Filling fresh memory costs a page fault for every 4 KiB, and on a virtual machine each can
+// cost microseconds: for a body of 50 MB that is more than reading it from the socket takes.
+// Huge pages for the reserved room's aligned interior cut those faults 512-fold.
+void AdviseHugePages(std::string &Room)
+{
+    constexpr std::uintptr_t HugePage = 2 * 1024 * 1024;
+    const auto Start = reinterpret_cast<std::uintptr_t>(Room.data());
+    const std::uintptr_t First = (Start + HugePage - 1) & ~(HugePage - 1);
+    const std::uintptr_t End = (Start + Room.capacity()) & ~(HugePage - 1);
+    if (First < End)
+        madvise(reinterpret_cast<void *>(First), End - First, MADV_HUGEPAGE);
+}
+
 std::size_t OnBody(char *Data, std::size_t Size, std::size_t Count, void *Target)
 {
     TTransfer &Transfer = *static_cast<TTransfer *>(Target);
@@ -182,6 +199,8 @@ std::size_t OnBody(char *Data, std::size_t Size, std::size_t Count, void *Target
         curl_easy_getinfo(Transfer.Easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Announced);
         if (Announced > 0)
             Body.reserve(std::min<std::size_t>(Announced, PageFetchBodyLimit));
+        if (Announced >= HugePageBody)
+            AdviseHugePages(Body);
     }
     Body.append(Data, Bytes);
     return Bytes;
