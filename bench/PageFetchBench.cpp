@@ -3,7 +3,8 @@
 // at least 90% of curl's throughput; the curl figures include starting its process, so the
 // whole-process comparison is the fair one:
 //
-//   bench_pagefetch                           both, against a fixture server of their own
+//   bench_pagefetch                           both, against a fixture server of their own,
+//                                             and how long a cancel takes to end a fetch
 //   bench_pagefetch --fetch URL [CAFILE]      one FetchPage, to time as a whole process:
 //   sorvane-fixture-server --port 47700 [--tls]   (with --tls it prints its CA file)
 //   /usr/bin/time -v bench_pagefetch --fetch 'http://127.0.0.1:47700/big?bytes=50000000'
@@ -16,9 +17,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <string_view>
+#include <thread>
 
 namespace {
 
@@ -69,6 +74,28 @@ void BM_CurlCommand(benchmark::State &State, bool TLS)
 }
 BENCHMARK_CAPTURE(BM_CurlCommand, HTTP, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_CurlCommand, HTTPS, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// From the cancel to FetchPage's return, for a fetch that waits for a body that stalled.
+void BM_CancelLatency(benchmark::State &State)
+{
+    const std::string URL = Server(false).BaseURL() + "/stall";
+    for (auto _ : State) {
+        std::atomic<bool> Cancel = false;
+        auto Fetch = std::async(std::launch::async, [&] {
+            try {
+                FetchPage(URL, {.Cancel = &Cancel});
+            } catch (const THTTPError &) {
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // it waits by now
+        const auto Start = std::chrono::steady_clock::now();
+        Cancel = true;
+        Fetch.get();
+        State.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count());
+    }
+}
+BENCHMARK(BM_CancelLatency)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // One fetch, its size on stdout or its error on stderr.
 int FetchOnce(const char *URL, const char *CAFile)

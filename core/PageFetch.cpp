@@ -339,8 +339,8 @@ TFetchedPage FetchPage(std::string_view URL, const TFetchOptions &Options)
             Fail(FailureAfter(THTTPErrorKind::TimeOut, Asked, Transfer),
                  "no data for " + std::to_string(StallLimit.count()) + " s");
         }
-        if (curl_multi_perform(Handles.Multi, &Running) != CURLM_OK)
-            throw std::bad_alloc(); // curl's multi calls fail only when memory runs out
+        if (const CURLMcode Code = curl_multi_perform(Handles.Multi, &Running); Code != CURLM_OK)
+            Fail(FailureAfter(THTTPErrorKind::Connect, Asked, Transfer), curl_multi_strerror(Code));
         if (Running == 0)
             break;
         curl_multi_poll(Handles.Multi, nullptr, 0, CancelPollMs, nullptr);
