@@ -78,9 +78,13 @@ void TGetResponseReader::Ended()
 
 void TGetResponseReader::Fail(THTTPErrorKind Kind, std::string_view What) const
 {
-    THTTPFailure Failure = FAnswer;
+    // Beast may read the status line and the first fields of a header that has not all
+    // arrived, and reads them again once it has; what it saw before would depend on how the
+    // bytes were split into reads.
+    THTTPFailure Failure = is_header_done() ? FAnswer : THTTPFailure();
     Failure.Kind = Kind;
     Failure.URL = FURL;
+    Failure.BodyBytes = FBody.size();
     FailGet(std::move(Failure), What);
 }
 
@@ -151,9 +155,9 @@ void TGetResponseReader::Parse()
 }
 
 // A status line that ends right after its number ("HTTP/1.1 200") still has a number, but
-// Beast wants the blank before the empty reason: the blank is put in. Beast reads the status
-// line only once the whole header is in, so that line starts the buffer. False when the line
-// is of another form.
+// Beast wants the blank before the empty reason: the blank is put in. Beast takes no byte of
+// the header before all of it is in, so that line starts the buffer. False when the line is
+// of another form.
 bool TGetResponseReader::MendStatusLine()
 {
     constexpr std::size_t Length = std::string_view("HTTP/1.1 200").size();
@@ -206,6 +210,8 @@ void TGetResponseReader::on_field_impl(http::field Name, TText NameText, TText V
 
 void TGetResponseReader::on_header_impl(TError &)
 {
+    if (const auto Length = content_length())
+        FAnswer.ContentLength = *Length;
     const int Status = FAnswer.Status;
     const std::string StatusText =
         "status " + std::to_string(Status) + " " + Printable(FAnswer.Reason);

@@ -1,7 +1,8 @@
 // The GET's response reader: judges the answer as its bytes arrive, without a socket, so the
 // transport and HTTPResponseBody feed it alike. Beast's parser does the framing; the status,
 // the limits and the cookies are judged here, each as soon as it is known. Every failure is
-// the GET's THTTPError, carrying the status and the headers that arrived before it.
+// the GET's THTTPError; once the whole header is in, it carries the status and the headers
+// that explain it.
 #pragma once
 
 #include "Cookies.h"

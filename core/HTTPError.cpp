@@ -57,14 +57,13 @@ std::string StatusText(const THTTPFailure &Failure)
     return Text;
 }
 
-// How long the server asks a client to wait: "" when it did not say.
+// When the server asks to be asked again: "" when it did not say.
 std::string RetryAdvice(const THTTPFailure &Failure)
 {
     if (Failure.RetryAfter.empty())
         return "";
     const bool Seconds = std::all_of(Failure.RetryAfter.begin(), Failure.RetryAfter.end(), IsDigit);
-    return Seconds ? "; it asks to wait " + Printable(Failure.RetryAfter) + " seconds"
-                   : "; it asks to wait until " + Printable(Failure.RetryAfter);
+    return "; retry after " + Printable(Failure.RetryAfter) + (Seconds ? " seconds" : "");
 }
 
 std::string ExplainStatus(const THTTPFailure &Failure)
@@ -88,7 +87,7 @@ std::string ExplainStatus(const THTTPFailure &Failure)
                RetryAdvice(Failure) + ".";
     if (Status / 100 == 5)
         return "The server could not give the page (" + StatusText(Failure) + ")" +
-               RetryAdvice(Failure) + "; try again later.";
+               (Failure.RetryAfter.empty() ? "; try again later." : RetryAdvice(Failure) + ".");
     if (Status == 304)
         return "The server answered 304 Not Modified, which carries no page.";
     return "The server answered " + StatusText(Failure) + " instead of the page.";

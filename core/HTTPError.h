@@ -4,6 +4,8 @@
 // Both fetches of the inspector throw it: the plain GET and the HTTPS fetch.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,6 +36,8 @@ struct THTTPFailure
     std::string Reason;                          // its reason phrase
     std::string Location;                        // the Location header, where there was one
     std::string Server, RetryAfter, CfMitigated; // those response headers, where present
+    std::uint64_t BodyBytes = 0;                 // of the body, as far as it arrived
+    std::optional<std::uint64_t> ContentLength;  // the body's length as the answer announced it
 };
 
 class THTTPError : public std::runtime_error
