@@ -1,7 +1,7 @@
 // FetchPage of a 50 MB body over loopback, over http and over https, beside curl's command
-// line tool fetching the same URL from the same fixture server in the same run. The goal is
-// at least 90% of curl's throughput; the curl figures include starting its process, so the
-// whole-process comparison is the fair one:
+// line tool fetching the same URL from the same fixture server in the same run, timed by its
+// own report so that starting its process does not count. The goal is at least 90% of curl's
+// throughput. The same comparison as whole processes:
 //
 //   bench_pagefetch                           both, against a fixture server of their own,
 //                                             and how long a cancel takes to end a fetch
@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <memory>
 #include <string_view>
 #include <thread>
 
@@ -63,17 +64,23 @@ void BM_FetchPage(benchmark::State &State, bool TLS)
 BENCHMARK_CAPTURE(BM_FetchPage, HTTP, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_FetchPage, HTTPS, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// curl's own figure for its transfer (-w %{time_total}), so that starting its process does
+// not count against it.
 void BM_CurlCommand(benchmark::State &State, bool TLS)
 {
-    const std::string Command =
-        "curl -s -o /dev/null --cacert " + Certificates().CAFile() + " '" + BigURL(TLS) + "'";
-    for (auto _ : State)
-        if (std::system(Command.c_str()) != 0)
+    const std::string Command = "curl -s -o /dev/null -w '%{time_total}' --cacert " +
+                                Certificates().CAFile() + " '" + BigURL(TLS) + "'";
+    for (auto _ : State) {
+        const std::unique_ptr<FILE, int (*)(FILE *)> Curl(popen(Command.c_str(), "r"), pclose);
+        double Seconds = 0;
+        if (!Curl || std::fscanf(Curl.get(), "%lf", &Seconds) != 1)
             State.SkipWithError("curl failed");
+        State.SetIterationTime(Seconds);
+    }
     State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * BodyBytes));
 }
-BENCHMARK_CAPTURE(BM_CurlCommand, HTTP, false)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_CurlCommand, HTTPS, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_CurlCommand, HTTP, false)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CurlCommand, HTTPS, true)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // From the cancel to FetchPage's return, for a fetch that waits for a body that stalled.
 void BM_CancelLatency(benchmark::State &State)
