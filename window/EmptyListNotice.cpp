@@ -45,9 +45,16 @@ TEmptyListNotice::TEmptyListNotice(QTreeWidget *List) : QWidget(List->viewport()
     Lines->setAlignment(Qt::AlignCenter);
     Lines->setWordWrap(true);
     Lines->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Grey: halfway between the list's text and its background, whatever the theme.
+    const QColor Text = List->palette().color(QPalette::Text);
+    const QColor Base = List->palette().color(QPalette::Base);
     QPalette Grey = Lines->palette();
-    Grey.setColor(QPalette::WindowText, List->palette().color(QPalette::PlaceholderText));
+    Grey.setColor(QPalette::Text,
+                  QColor((Text.red() + Base.red()) / 2, (Text.green() + Base.green()) / 2,
+                         (Text.blue() + Base.blue()) / 2));
     Lines->setPalette(Grey);
+    // It draws with the role of the list it lies in; named here, so that no theme swaps it.
+    Lines->setForegroundRole(QPalette::Text);
 
     Report = LinkButton(QStringLiteral("Search report"), QStringLiteral("NoticeReport"), this);
     RejectConsent = LinkButton(QStringLiteral("Reject all and search again"),

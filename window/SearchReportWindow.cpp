@@ -127,6 +127,12 @@ TSearchResultTable::TSearchResultTable(QWidget *parent) : QTableWidget(parent)
     setWordWrap(false);
     setTextElideMode(Qt::ElideMiddle);
     verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    // Room for the header and its sort mark; the texts get the rest.
+    for (const int Column : {cPage, cPosition})
+        setColumnWidth(Column, fontMetrics().horizontalAdvance(ColumnTitles[Column]) + 30);
+    setColumnWidth(cTitle, 200);
+    setColumnWidth(cURL, 290);
     horizontalHeader()->setStretchLastSection(true);
     // Until the user sorts otherwise: page by page, each in the engine's order.
     horizontalHeader()->setSortIndicator(cPage, Qt::AscendingOrder);
@@ -162,7 +168,7 @@ TSearchReportWindow::TSearchReportWindow(QWidget *parent) : QWidget(parent, Qt::
 {
     setObjectName(QStringLiteral("SearchReport"));
     setWindowTitle(QStringLiteral("Sorvane: search report"));
-    resize(860, 560);
+    resize(860, 620);
 
     Summary = new QPlainTextEdit(this);
     Summary->setReadOnly(true);
@@ -209,9 +215,5 @@ void TSearchReportWindow::ShowReports(const std::vector<TPageReport> &Reports)
             Results->setItem(Row, cURL, new TCell(QString::fromStdString(Result.Link)));
             Results->setItem(Row, cListed, new TCell(ListedText(Result), FateKey(Result)));
         }
-    Results->resizeColumnToContents(cPage);
-    Results->resizeColumnToContents(cPosition);
-    Results->setColumnWidth(cTitle, 240);
-    Results->setColumnWidth(cURL, 300);
     Results->setSortingEnabled(true);
 }
