@@ -11,9 +11,29 @@
 
 namespace {
 
+// A button drawn as a link; with the keyboard's focus it shows its frame, which a flat
+// button's style would not.
+class TLinkButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void focusInEvent(QFocusEvent *Event) override
+    {
+        setFlat(false);
+        QPushButton::focusInEvent(Event);
+    }
+    void focusOutEvent(QFocusEvent *Event) override
+    {
+        setFlat(true);
+        QPushButton::focusOutEvent(Event);
+    }
+};
+
 QPushButton *LinkButton(const QString &Text, const QString &Name, QWidget *Parent)
 {
-    auto *Button = new QPushButton(Text, Parent);
+    auto *Button = new TLinkButton(Text, Parent);
     Button->setObjectName(Name);
     Button->setFlat(true);
     Button->setAutoDefault(false);
