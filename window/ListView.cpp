@@ -9,7 +9,7 @@ void TListView::mousePressEvent(QMouseEvent *Event)
 {
     FLeftPressed = Event->button() == Qt::LeftButton;
     FInDoubleClick = false;
-    // A click below the rows leaves no row selected, as in the list this one replaces.
+    // A click below the rows leaves no row selected, so the click handler fetches nothing.
     if (FLeftPressed && !indexAt(Event->position().toPoint()).isValid())
         clearSelection();
     QTreeWidget::mousePressEvent(Event);

@@ -1,4 +1,4 @@
-// TListView: the result list. It reports a click the way the list it replaces does: once for
+// TListView: the result list. Its Click is what the window's click handler answers: once for
 // every left click in its rows' area, on the selected row too and on empty space, and once
 // for a double click; never for keyboard moves, other buttons or the header.
 #pragma once
