@@ -111,8 +111,8 @@ TEmptyListNotice::TEmptyListNotice(QTreeWidget *List) : QWidget(List->viewport()
 void TEmptyListNotice::ShowReports(const std::vector<TPageReport> &Reports)
 {
     QStringList Text;
-    for (const TPageReport &Report : Reports)
-        Text << QStringLiteral("Page %1: ").arg(Report.Page) + QString::fromStdString(Report.Text);
+    for (const TPageReport &Page : Reports)
+        Text << QStringLiteral("Page %1: ").arg(Page.Page) + QString::fromStdString(Page.Text);
     Lines->setText(Text.join(u'\n'));
     RejectConsent->setVisible(AnyIs(Reports, {TPageVerdict::ConsentWall}));
     ShowPage->setVisible(AnyIs(Reports, {TPageVerdict::ConsentWall, TPageVerdict::Captcha}));
