@@ -18,7 +18,9 @@ namespace {
 // How long the refusal of a consent may take, and then the navigation it starts.
 constexpr int ConsentTimeoutMs = 30000;
 
-// The hidden page's consent refusal and its window.
+// The page loader of this tree can neither answer a consent page nor show its page: the
+// refusal finds nothing to answer, and the page stays hidden. TWebBrowser::RejectConsent and
+// TWebBrowser::ShowPage take their place where the loader offers them.
 void RejectConsentIn(TWebBrowser &, std::function<void(bool Found)> Done)
 {
     Done(false);
