@@ -5,6 +5,7 @@
 #include "ErrorGuard.h"
 #include "Highlighting.h"
 #include "MetaTags.h"
+#include "SearchReports.h"
 #include "SearchResults.h"
 #include "Text.h"
 
@@ -35,6 +36,8 @@ const QString FetchFailureStatus = QStringLiteral("Failed, could not retrieve da
 
 // A search gives up on a page load, or on the page's answer, after this long.
 constexpr int PageTimeoutMs = 30000;
+const std::string NoAnswer =
+    "no answer within " + std::to_string(PageTimeoutMs / 1000) + " seconds";
 
 // The window's font is Verdana; where it is missing, a font of the same metrics stands in
 // through Qt's substitution so that the design keeps naming Verdana.
@@ -94,6 +97,9 @@ TForm1::TForm1(QWidget *parent)
     connect(WebBrowser1, &TWebBrowser::NavigateComplete2, this,
             &TForm1::WebBrowser1NavigateComplete2);
     connect(WebBrowser1, &TWebBrowser::NavigateError, this, [this] { FNavigationFailed = true; });
+    FSearchReports = new TSearchReports(
+        this, ListView1, WebBrowser1, [Self = QPointer<TForm1>(this)] { return IsGone(Self); },
+        [this] { Button1->click(); });
 
     Edit2->setFocus();
     FormCreate();
@@ -190,13 +196,25 @@ void TForm1::Button1Click()
         Label3->setText(IdleText);
         vxCoolGauge1->SetProgress(0);
         ShowIdle();
+        FSearchReports->EndRun();
     });
+}
+
+void TForm1::ShowSearchReport()
+{
+    FSearchReports->ShowReport();
+}
+
+const std::vector<TPageReport> &TForm1::SearchReports() const
+{
+    return FSearchReports->Reports();
 }
 
 TForm1::TRunEnd TForm1::SearchPages(const QPointer<TForm1> &Self)
 {
     // 1. An empty list, Stop enabled instead of Search, busy.
     ListView1->clear();
+    const int Run = FSearchReports->BeginRun();
     StopRequested = false;
     Button1->setEnabled(false);
     Button3->setEnabled(true);
@@ -214,15 +232,15 @@ TForm1::TRunEnd TForm1::SearchPages(const QPointer<TForm1> &Self)
     TStringList ResultList;
     // 5. Result page 1, then page 2.
     for (int Page = 1; Page <= 2; ++Page)
-        if (SearchPage(Self, Page, Keywords, ResultList) == TRunEnd::WindowGone)
+        if (SearchPage(Self, Run, Page, Keywords, ResultList) == TRunEnd::WindowGone)
             return TRunEnd::WindowGone;
     return TRunEnd::Ended;
 }
 
 // One page of a search. It returns Ended both when the page is done and when the run must end
 // (StopRequested is then set, and the next page's first check ends it).
-TForm1::TRunEnd TForm1::SearchPage(const QPointer<TForm1> &Self, int Page, const QString &Keywords,
-                                   TStringList &ResultList)
+TForm1::TRunEnd TForm1::SearchPage(const QPointer<TForm1> &Self, int Run, int Page,
+                                   const QString &Keywords, TStringList &ResultList)
 {
     // 5.1 A stop ends the run before the page is loaded.
     if (StopRequested)
@@ -237,7 +255,8 @@ TForm1::TRunEnd TForm1::SearchPage(const QPointer<TForm1> &Self, int Page, const
     const unsigned Navigation = ++FNavigations;
     try {
         WebBrowser1->Navigate(URL);
-    } catch (const std::exception &) {
+    } catch (const std::exception &Error) {
+        FSearchReports->AddPage(Run, FailedPage(Page, URL, Error.what()), {});
         if (StopWithError(Self, ConnectFailure) == TRunEnd::WindowGone)
             return TRunEnd::WindowGone;
     }
@@ -259,6 +278,10 @@ TForm1::TRunEnd TForm1::SearchPage(const QPointer<TForm1> &Self, int Page, const
         return TRunEnd::WindowGone;
     NavigationDone = false;
     if (Loaded == TWaitEnd::TimedOut || FNavigationFailed) {
+        FSearchReports->AddPage(Run,
+                                Loaded == TWaitEnd::TimedOut ? FailedPage(Page, URL, NoAnswer)
+                                                             : LoadedPage(Page, URL, {}),
+                                {});
         FNavigationFailed = false;
         return StopWithError(Self, ConnectFailure);
     }
@@ -272,11 +295,15 @@ TForm1::TRunEnd TForm1::SearchPage(const QPointer<TForm1> &Self, int Page, const
     if (!HTML)
         return TRunEnd::WindowGone;
     // 5.8 Parse it.
-    vxHTMLParser1.HTML.SetText(HTML->toStdString());
+    std::string Body = HTML->toStdString();
+    vxHTMLParser1.HTML.SetText(Body);
     vxHTMLParser1.Parse();
     // 5.9 A stop during the wait ends the run with the page parsed but not listed.
     if (StopRequested)
         return TRunEnd::Ended;
+    // What the page turned out to be, told from its links before the filter overwrites them.
+    FSearchReports->AddPage(Run, LoadedPage(Page, URL, std::move(Body)),
+                            vxHTMLParser1.Parsed.Hyperlinks);
     // 5.10 Keep the result links.
     FilterHyperlinks(vxHTMLParser1.Parsed.Hyperlinks);
     // 5.11 Collect them.
@@ -296,6 +323,30 @@ TForm1::TRunEnd TForm1::SearchPage(const QPointer<TForm1> &Self, int Page, const
             break;
     }
     return TRunEnd::Ended;
+}
+
+// What the page loader reports of the load that ended last, with the body the search read.
+TLoadedPage TForm1::LoadedPage(int Page, const QString &URL, std::string Body) const
+{
+    TLoadedPage Loaded;
+    Loaded.Page = Page;
+    Loaded.RequestedURL = URL.toStdString();
+    Loaded.FinalURL = Loaded.RequestedURL;
+    Loaded.LoadFailed = FNavigationFailed;
+    Loaded.BodyHTML = std::move(Body);
+    return Loaded;
+}
+
+// A load that failed for the search's own reason: no call, or no answer.
+TLoadedPage TForm1::FailedPage(int Page, const QString &URL, std::string Reason) const
+{
+    TLoadedPage Failed;
+    Failed.Page = Page;
+    Failed.RequestedURL = URL.toStdString();
+    Failed.FinalURL = Failed.RequestedURL;
+    Failed.LoadFailed = true;
+    Failed.FailureReason = std::move(Reason);
+    return Failed;
 }
 
 // The body's outer HTML of the loaded document, up to its first NUL; nothing when the window

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "HTTPClient.h"
+#include "SearchReport.h"
 #include "Waiting.h"
 #include "vxHTMLParser.h"
 
@@ -25,8 +26,10 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class QMovie;
+class TSearchReports;
 
 class TForm1 : public QWidget, public Ui::Form1
 {
@@ -51,6 +54,12 @@ public slots:
     void Button3Click();
     void ListView1Click();
     void WebBrowser1NavigateComplete2();
+    // Opens the search report of the last run (also Ctrl+R).
+    void ShowSearchReport();
+
+public:
+    // The reports of the result pages of the last run, in the order searched.
+    const std::vector<TPageReport> &SearchReports() const;
 
 protected:
     void showEvent(QShowEvent *Event) override;
@@ -68,8 +77,10 @@ private:
                             int TimeoutMs);
     TRunEnd StopWithError(const QPointer<TForm1> &Self, const QString &Message);
     TRunEnd SearchPages(const QPointer<TForm1> &Self);
-    TRunEnd SearchPage(const QPointer<TForm1> &Self, int Page, const QString &Keywords,
+    TRunEnd SearchPage(const QPointer<TForm1> &Self, int Run, int Page, const QString &Keywords,
                        TStringList &ResultList);
+    TLoadedPage LoadedPage(int Page, const QString &URL, std::string Body) const;
+    TLoadedPage FailedPage(int Page, const QString &URL, std::string Reason) const;
     std::optional<QString> ReadBodyOuterHTML(const QPointer<TForm1> &Self);
     std::optional<std::string> Fetch(const QPointer<TForm1> &Self, const std::string &URL);
     void ShowMetaTags(const TStringList &Tags);
@@ -79,6 +90,7 @@ private:
     void ShowIdle();
 
     QMovie *FBusyMovie = nullptr;
+    TSearchReports *FSearchReports = nullptr;
     bool FNavigationFailed = false;
     unsigned FNavigations = 0;
     bool FClosing = false;

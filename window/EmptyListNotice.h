@@ -1,0 +1,45 @@
+// TEmptyListNotice: what the empty result list says after a search that listed nothing. It
+// lies over the list's viewport, not in the list: a line per searched page, centred in grey,
+// and below it the actions that apply, as link-like buttons that Tab reaches from the list.
+// It hides itself as soon as the list gets a row.
+//
+// Clicks anywhere but on a button go through to the list, which reports them as before.
+#pragma once
+
+#include "SearchReport.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+
+class TEmptyListNotice : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TEmptyListNotice(QTreeWidget *List);
+
+    // "Page N: " and the report's text for each report; "Search report" always, "Reject all
+    // and search again" when a page is a consent wall, "Show the page" when a page is a
+    // consent wall or a CAPTCHA.
+    void ShowReports(const std::vector<TPageReport> &Reports);
+    // While an action runs, the buttons take no second press.
+    void SetActionsEnabled(bool Enabled);
+
+    QLabel *Lines = nullptr;
+    QPushButton *Report = nullptr;
+    QPushButton *RejectConsent = nullptr;
+    QPushButton *ShowPage = nullptr;
+
+signals:
+    void ReportRequested();
+    void RejectConsentRequested();
+    void ShowPageRequested();
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+};

@@ -1,0 +1,65 @@
+// TSearchReports: what the window keeps of its last search and what it tells of it. The search
+// hands over each result page it parsed, or whose load failed, and TSearchReports keeps the
+// page's report (SearchReport.h); when a run ends with an empty list, the list says why
+// (TEmptyListNotice), and the search report window (TSearchReportWindow, also Ctrl+R) shows
+// the reports in full.
+//
+// Runs can nest (a search started while another one waits): the reports belong to the run that
+// started last. A run that a newer one interrupted goes on listing rows, but its pages are not
+// reported, since the list no longer holds its result alone.
+//
+// Past a consent wall: "Reject all and search again" refuses the consent in the hidden page,
+// waits for the navigation that follows and presses Search; "Show the page" shows the hidden
+// page in a window of its own. The choice lives in the browser's off-the-record profile.
+#pragma once
+
+#include "SearchReport.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <vector>
+
+class QWidget;
+class TEmptyListNotice;
+class TSearchReportWindow;
+class TWebBrowser;
+class QTreeWidget;
+
+class TSearchReports : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Gone tells that the window went away or is closing; SearchAgain presses Search.
+    TSearchReports(QWidget *Window, QTreeWidget *List, TWebBrowser *Browser,
+                   std::function<bool()> Gone, std::function<void()> SearchAgain);
+
+    // A run starts: the old reports and the empty list's notice go. Gives the run's number.
+    int BeginRun();
+    // A result page of Run, with the parser's links before the search's filter changed them.
+    void AddPage(int Run, const TLoadedPage &Page, const TStringList &Hyperlinks);
+    // A run ended: an empty list says why, and an open report window shows the reports.
+    void EndRun();
+
+    const std::vector<TPageReport> &Reports() const { return FReports; }
+
+    // Opens the report window, or brings it to the front.
+    void ShowReport();
+
+private:
+    void RejectConsentAndSearchAgain();
+    void ShowPage();
+
+    QWidget *FWindow;
+    QTreeWidget *FList;
+    TWebBrowser *FBrowser;
+    std::function<bool()> FGone;
+    std::function<void()> FSearchAgain;
+    TEmptyListNotice *FNotice;
+    QPointer<TSearchReportWindow> FReportWindow;
+    std::vector<TPageReport> FReports;
+    int FRun = 0;           // the number of the run that started last
+    unsigned FLoadEnds = 0; // loads that the browser reported as ended, failed ones included
+};
