@@ -268,6 +268,7 @@ void WebBrowserTest::HelperThatDoesNotAnswerIsEnded()
 
     VerifyFailedWithTheConnectMessage(Window, QStringLiteral("did not answer within 1 s"));
     QVERIFY(Ended(Stopped));
+    Browser.AnswerTimeoutMs = 30000; // a new helper's start counts too
     VerifyNextSearchLists(Window);
 }
 
