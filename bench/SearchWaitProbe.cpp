@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -94,7 +95,7 @@ protected:
     }
 };
 
-// Notes when the server's count of requests grows, watching from a thread of its own.
+// Notes when each request reached the server, watching from a thread of its own.
 class TRequestWatch
 {
 public:
@@ -102,9 +103,10 @@ public:
         : FWatcher([this, &Server] {
               while (!FStop) {
                   const std::size_t Count = Server.Requests().size();
-                  if (Count != FCount) {
-                      FCount = Count;
-                      FLast = Clock::now().time_since_epoch().count();
+                  const Clock::time_point Now = Clock::now();
+                  {
+                      const std::lock_guard Lock(FMutex);
+                      FArrivals.resize(Count, Now);
                   }
                   std::this_thread::sleep_for(std::chrono::microseconds(250));
               }
@@ -116,13 +118,21 @@ public:
         FWatcher.join();
     }
 
-    std::size_t Count() const { return FCount; }
-    Clock::time_point Last() const { return Clock::time_point(Clock::duration(FLast.load())); }
+    std::size_t Count() const
+    {
+        const std::lock_guard Lock(FMutex);
+        return FArrivals.size();
+    }
+    Clock::time_point Arrival(std::size_t Request) const
+    {
+        const std::lock_guard Lock(FMutex);
+        return FArrivals.at(Request);
+    }
 
 private:
     std::atomic<bool> FStop = false;
-    std::atomic<std::size_t> FCount = 0;
-    std::atomic<Clock::rep> FLast = 0;
+    mutable std::mutex FMutex;
+    std::vector<Clock::time_point> FArrivals;
     std::thread FWatcher;
 };
 
@@ -135,7 +145,7 @@ double TimeToPage1(TForm1 &Form, const TRequestWatch &Requests, const QString &K
     Form.Button1->click(); // the whole search runs in here
     while (Requests.Count() == Before)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return Milliseconds(Requests.Last() - Click);
+    return Milliseconds(Requests.Arrival(Before) - Click);
 }
 
 // The window's CPU and event delay while it waits for a page answered after 3 s.

@@ -15,7 +15,11 @@
 
 namespace {
 
-const QUrl WarmUpURL(QStringLiteral("about:blank"));
+// Loaded in turn at start, so that the first search finds the browser as warm as later ones
+// do: a blank page starts the browser's page process; a page on port 1, a port that the
+// browser refuses to connect to without trying, sets up its network stack.
+const QUrl WarmUpURLs[] = {QUrl(QStringLiteral("about:blank")),
+                           QUrl(QStringLiteral("http://127.0.0.1:1/"))};
 
 // Chromium's net::ERR_ABORTED.
 constexpr int NetErrorAborted = -3;
@@ -92,8 +96,7 @@ TPageLoader::TPageLoader(int Input, int Output)
     FProfile = std::make_unique<QWebEngineProfile>(); // no storage name: off the record
     FPage = std::make_unique<TSilentPage>(FProfile.get());
     connect(FPage.get(), &QWebEnginePage::loadingChanged, this, &TPageLoader::LoadingChanged);
-    FWarmingUp = true;
-    FPage->load(WarmUpURL);
+    FPage->load(WarmUpURLs[0]);
 }
 
 TPageLoader::~TPageLoader() = default;
@@ -151,7 +154,11 @@ void TPageLoader::Navigate(const TNavigate &Message)
         Send(TLoadEnd{true, Message.URL, 0, {}, FRefusal->toStdString()});
         return;
     }
-    FPage->load(QUrl(QString::fromStdString(Message.URL)));
+    const QUrl URL(QString::fromStdString(Message.URL));
+    if (FWarmUpStep < std::size(WarmUpURLs))
+        FWaitingNavigation = URL;
+    else
+        FPage->load(URL);
 }
 
 void TPageLoader::SendBody()
@@ -202,9 +209,14 @@ void TPageLoader::LoadingChanged(const QWebEngineLoadingInfo &Info)
     if (Status != QWebEngineLoadingInfo::LoadSucceededStatus &&
         Status != QWebEngineLoadingInfo::LoadFailedStatus)
         return;
-    if (FWarmingUp && Info.url() == WarmUpURL) {
-        FWarmingUp = false;
+    if (FWarmUpStep < std::size(WarmUpURLs)) {
+        if (++FWarmUpStep < std::size(WarmUpURLs)) {
+            FPage->load(WarmUpURLs[FWarmUpStep]);
+            return;
+        }
         Send(THello{});
+        if (FWaitingNavigation)
+            FPage->load(*FWaitingNavigation);
         return;
     }
     // A load aborted by a newer navigation has neither completed nor failed.

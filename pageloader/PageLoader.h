@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <memory>
 #include <optional>
@@ -47,9 +48,10 @@ private:
     TMessageReader FReader;
     QSocketNotifier *FInputNotifier;
     std::optional<QString> FRefusal;
-    // The blank page loaded at start, so that the first search finds the browser's processes
-    // running; its load is not a navigation of the window's.
-    bool FWarmingUp = false;
+    // The pages loaded at start come first; a navigation that comes meanwhile waits for them, so
+    // that their ends are never taken for its own.
+    std::size_t FWarmUpStep = 0;
+    std::optional<QUrl> FWaitingNavigation;
     // Declared in this order so that the view goes before its page, and the page before its
     // profile.
     std::unique_ptr<QWebEngineProfile> FProfile;
