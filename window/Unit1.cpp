@@ -67,14 +67,16 @@ TForm1::TForm1(QWidget *parent)
     InitPictures();
     InstallFormAccessible();
     SubstituteMissingVerdana();
-    setupUi(this);
-
+    // Font and colours before the controls, which are then made with them instead of each
+    // being changed afterwards.
     QFont WindowFont(QStringLiteral("Verdana"));
     WindowFont.setPixelSize(11);
     setFont(WindowFont);
     QPalette ButtonFace = palette();
     ButtonFace.setColor(QPalette::Window, ButtonFace.color(QPalette::Button));
     setPalette(ButtonFace);
+    setupUi(this);
+
     setFixedSize(657, 365);
     for (QLabel *Label : {Label1, Label2, Label4})
         Label->adjustSize();
