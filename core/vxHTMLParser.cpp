@@ -197,14 +197,25 @@ std::string_view TextBetweenView(std::string_view Text, char Character)
     return After.substr(0, After.find(Character));
 }
 
+// Text.find(C), for a C that mostly stands among the first few characters, as the "=" and the
+// opening quote of an attribute do: those are looked at one by one before the rest is searched.
+std::size_t FindNearTheFront(std::string_view Text, char C)
+{
+    const std::size_t Near = std::min<std::size_t>(Text.size(), 8);
+    for (std::size_t I = 0; I < Near; ++I)
+        if (Text[I] == C)
+            return I;
+    return Text.find(C, Near);
+}
+
 // AttributeValue, as a piece of AttributeText.
 std::string_view AttributeValueView(std::string_view AttributeText)
 {
     std::string_view Value = AttributeText;
-    if (const std::size_t Equals = Value.find('='); Equals != std::string_view::npos)
+    if (const std::size_t Equals = FindNearTheFront(Value, '='); Equals != std::string_view::npos)
         Value.remove_prefix(Equals + 1);
     // TextBetweenView(Value, '"') when Value holds a double quote, found once.
-    if (const std::size_t Quote = Value.find('"'); Quote != std::string_view::npos) {
+    if (const std::size_t Quote = FindNearTheFront(Value, '"'); Quote != std::string_view::npos) {
         const std::string_view After = Value.substr(Quote + 1);
         return After.substr(0, After.find('"'));
     }
@@ -325,12 +336,17 @@ TScheme ReadScheme(std::string_view Link)
     return Scheme;
 }
 
-// Whether Sub occurs in S, compared upper-cased.
-bool ContainsUpper(std::string_view S, std::string_view Sub)
+// Whether Letters, upper-case letters only, occur in S in any case. For a letter, clearing
+// bit 5 of a byte gives the letter exactly when the byte is the letter in either case.
+bool ContainsLettersInAnyCase(std::string_view S, std::string_view Letters)
 {
-    for (std::size_t I = 0; I + Sub.size() <= S.size(); ++I)
-        if (EqualsUpper(S.substr(I, Sub.size()), Sub))
+    for (std::size_t I = 0; I + Letters.size() <= S.size(); ++I) {
+        std::size_t K = 0;
+        while (K < Letters.size() && (S[I + K] & ~0x20) == Letters[K])
+            ++K;
+        if (K == Letters.size())
             return true;
+    }
     return false;
 }
 
@@ -354,7 +370,7 @@ constexpr std::uint64_t ExtensionKey(std::string_view Extension)
 // wins): HTML, Image, Media, Java, ASP, PERL, PHP, ActiveX. Null for none.
 TLocalRemote TParsed::*FileTypePair(std::string_view Extension)
 {
-    if (ContainsUpper(Extension, "HTM"))
+    if (ContainsLettersInAnyCase(Extension, "HTM"))
         return &TParsed::HTML;
     switch (ExtensionKey(Extension)) {
     case ExtensionKey(".JPG"):
@@ -385,7 +401,7 @@ TLocalRemote TParsed::*FileTypePair(std::string_view Extension)
     default:
         break;
     }
-    if (ContainsUpper(Extension, "PHP"))
+    if (ContainsLettersInAnyCase(Extension, "PHP"))
         return &TParsed::PHP;
     if (ExtensionKey(Extension) == ExtensionKey(".CAB"))
         return &TParsed::ActiveX;
@@ -409,24 +425,45 @@ TLocalRemote TParsed::*FileTypePair(std::string_view Extension)
 class TvxHTMLParser::TScanner
 {
 public:
-    // Handled tells whether a handler is attached as the parse begins. Only a handler can
-    // attach a handler, so without one none is attached until the parse ends.
-    TScanner(TvxHTMLParser &Parser, bool Handled) : FParser(Parser), FHandled(Handled) {}
+    // How a line is read. The reading is written once: a mode only states what is known before
+    // the line is read, so that the compiler drops the checks that cannot succeed, and every
+    // mode hands a tag to the same HandleTag by the same test (TakeTag). Events: a handler may
+    // be attached. Title: none is, and none can be, since only a handler attaches one. Plain:
+    // none is and the title is closed; a Plain reading stops after a tag that opens the title,
+    // and the rest of the line is read as Title.
+    enum class TMode
+    {
+        Events,
+        Title,
+        Plain
+    };
 
-    void ScanLine(std::string_view Line, int N, int Total);
+    explicit TScanner(TvxHTMLParser &Parser) : FParser(Parser) {}
+
+    // Reads Line from the offset From on. Returns the offset where a Plain reading stopped,
+    // or LineDone when the line is done.
+    template <TMode Mode>
+    std::size_t ScanLine(std::string_view Line, std::size_t From, int N, int Total);
     void Finish();
 
+    static constexpr std::size_t LineDone = std::string_view::npos;
+
 private:
-    void Notify(const char *From, const char *To, int N, int Total)
+    template <TMode Mode> static constexpr bool MayHaveHandlers = Mode == TMode::Events;
+    template <TMode Mode> bool InTitle() const { return Mode != TMode::Plain && FParser.FInTitle; }
+
+    template <TMode Mode> void Notify(const char *From, const char *To, int N, int Total)
     {
-        // OnParsing is checked before every call, since a handler may detach itself.
-        TvxHTMLParser &Sender = FParser;
-        for (auto Count = To - From; Sender.OnParsing && Count > 0; --Count)
-            Sender.OnParsing(Sender, N, Total);
+        if constexpr (MayHaveHandlers<Mode>) {
+            // OnParsing is checked before every call, since a handler may detach itself.
+            TvxHTMLParser &Sender = FParser;
+            for (auto Count = To - From; Sender.OnParsing && Count > 0; --Count)
+                Sender.OnParsing(Sender, N, Total);
+        }
     }
 
     // Takes From..To into the run of text; Ends tells that a "<" follows, which ends the run.
-    void AppendText(const char *From, const char *To, bool Ends)
+    template <TMode Mode> void AppendText(const char *From, const char *To, bool Ends)
     {
         if (From == To)
             return;
@@ -434,7 +471,8 @@ private:
         // Outside the title the text is read by OnFoundText alone; not copying it when nobody
         // listens is much of the scanner's speed. OnParsing runs inside a run of text and could
         // attach OnFoundText there, so a run that goes on is kept while it is attached.
-        if (FParser.FInTitle || (FHandled && (FParser.OnFoundText || (!Ends && FParser.OnParsing))))
+        if (InTitle<Mode>() ||
+            (MayHaveHandlers<Mode> && (FParser.OnFoundText || (!Ends && FParser.OnParsing))))
             FTextBuffer.append(From, To);
     }
 
@@ -449,26 +487,31 @@ private:
     }
 
     // Hands Tag over when anything may come of it: it goes to OnFoundTag or into the title, or
-    // its name may be one that is read.
-    void TakeTag(std::string_view Tag)
+    // its name may be one that is read. True when a Plain reading must stop after it.
+    template <TMode Mode> bool TakeTag(std::string_view Tag)
     {
-        if ((FHandled && FParser.OnFoundTag) || FParser.FInTitle || ReadNameFilter.MayBeRead(Tag))
+        if ((MayHaveHandlers<Mode> && FParser.OnFoundTag) || InTitle<Mode>() ||
+            ReadNameFilter.MayBeRead(Tag)) {
             FParser.HandleTag(Tag);
+            return Mode == TMode::Plain && FParser.FInTitle;
+        }
+        return false;
     }
 
     TvxHTMLParser &FParser;
-    const bool FHandled;
     std::string FTextBuffer;
     bool FTextPending = false; // the run of text is not empty, even where it was not kept
     std::string FTagBuffer;    // the open tag's text from earlier lines, after its last "<"
     bool FInsideTag = false;
 };
 
-void TvxHTMLParser::TScanner::ScanLine(std::string_view Line, int N, int Total)
+template <TvxHTMLParser::TScanner::TMode Mode>
+std::size_t TvxHTMLParser::TScanner::ScanLine(std::string_view Line, std::size_t From, int N,
+                                              int Total)
 {
     const char *const End = Line.data() + Line.size();
-    const char *P = Line.data(); // the first character not yet taken in
-    const char *RunStart = P;    // where the text or the open tag's text begins
+    const char *P = Line.data() + From; // the first character not yet taken in
+    const char *RunStart = P;           // where the text or the open tag's text begins
     // Held here rather than in the member, which every byte written to a buffer might alias.
     bool Inside = FInsideTag;
     // 64 bytes at a time, one bit for each "<" or ">" in them.
@@ -477,12 +520,11 @@ void TvxHTMLParser::TScanner::ScanLine(std::string_view Line, int N, int Total)
         for (std::uint64_t Bits = MarkBits(Line.data(), Chunk, Count); Bits != 0;
              Bits &= Bits - 1) {
             const char *const Mark = Chunk + static_cast<unsigned>(__builtin_ctzll(Bits));
-            if (FHandled)
-                Notify(P, Mark + 1, N, Total);
+            Notify<Mode>(P, Mark + 1, N, Total);
             P = Mark + 1;
             if (*Mark == '<') {
                 if (!Inside) {
-                    AppendText(RunStart, Mark, true);
+                    AppendText<Mode>(RunStart, Mark, true);
                     FlushText();
                     Inside = true;
                 } else if (!FTagBuffer.empty()) {
@@ -494,7 +536,7 @@ void TvxHTMLParser::TScanner::ScanLine(std::string_view Line, int N, int Total)
             }
             if (!Inside) {
                 // A ">" outside a tag is ordinary text.
-                AppendText(RunStart, P, false);
+                AppendText<Mode>(RunStart, P, false);
                 RunStart = P;
                 continue;
             }
@@ -502,20 +544,26 @@ void TvxHTMLParser::TScanner::ScanLine(std::string_view Line, int N, int Total)
             Inside = false;
             const std::string_view Tag(RunStart, static_cast<std::size_t>(Mark - RunStart));
             RunStart = P;
+            bool Stop;
             if (FTagBuffer.empty()) {
-                TakeTag(Tag);
+                Stop = TakeTag<Mode>(Tag);
             } else {
-                TakeTag(FTagBuffer.append(Tag));
+                Stop = TakeTag<Mode>(FTagBuffer.append(Tag));
                 FTagBuffer.clear();
+            }
+            if (Stop) {
+                FInsideTag = false;
+                return static_cast<std::size_t>(P - Line.data());
             }
         }
     }
-    Notify(P, End, N, Total);
+    Notify<Mode>(P, End, N, Total);
     if (Inside)
         FTagBuffer.append(RunStart, End);
     else
-        AppendText(RunStart, End, false);
+        AppendText<Mode>(RunStart, End, false);
     FInsideTag = Inside;
+    return LineDone;
 }
 
 void TvxHTMLParser::TScanner::Finish()
@@ -547,19 +595,32 @@ void TvxHTMLParser::Reset()
 void TvxHTMLParser::Parse()
 {
     Reset();
+    TScanner Scanner(*this);
     if (HTML.Count() == 0)
         return;
-    const bool Handled =
-        OnFoundComment || OnFoundHyperlink || OnFoundTag || OnFoundText || OnParsing;
-    TScanner Scanner(*this, Handled);
-    // A handler may change HTML while it is scanned, so with one attached each line is read
-    // afresh, by its number, and scanned from a copy: a change reaches the lines not yet
-    // scanned. Without one, HTML stays as it is.
-    std::string Copy;
-    for (int N = 1; N <= HTML.Count(); ++N) {
-        const std::string &Line = Handled ? Copy.assign(HTML[N - 1]) : HTML[N - 1];
-        if (!Line.empty())
-            Scanner.ScanLine(Line, N, HTML.Count());
+    if (OnFoundComment || OnFoundHyperlink || OnFoundTag || OnFoundText || OnParsing) {
+        // A handler may change HTML while it is scanned, so each line is read afresh, by its
+        // number, and scanned from a copy; a change reaches the lines not yet scanned.
+        std::string Line;
+        for (int N = 1; N <= HTML.Count(); ++N) {
+            Line.assign(HTML[N - 1]);
+            if (!Line.empty())
+                Scanner.ScanLine<TScanner::TMode::Events>(Line, 0, N, HTML.Count());
+        }
+    } else {
+        // Only a handler can attach a handler, so none runs and HTML stays as it is.
+        const int Total = HTML.Count();
+        int N = 0;
+        for (const std::string &Line : HTML) {
+            ++N;
+            if (Line.empty())
+                continue;
+            std::size_t From = 0;
+            if (!FInTitle)
+                From = Scanner.ScanLine<TScanner::TMode::Plain>(Line, 0, N, Total);
+            if (From != TScanner::LineDone)
+                Scanner.ScanLine<TScanner::TMode::Title>(Line, From, N, Total);
+        }
     }
     Scanner.Finish();
 }

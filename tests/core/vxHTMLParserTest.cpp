@@ -539,7 +539,7 @@ struct TReadTagCase
     std::string Expected;
 };
 
-TEST(vxHTMLParserTest, EveryReadTagNameIsReadWithAndWithoutHandlers)
+TEST(vxHTMLParserTest, EveryReadTagNameIsReadInEachReadingOfALine)
 {
     const std::vector<TReadTagCase> Cases = {
         {"A", "", " href=x", "",
@@ -567,10 +567,12 @@ TEST(vxHTMLParserTest, EveryReadTagNameIsReadWithAndWithoutHandlers)
             Lower[I] = LowerChar(Lower[I]);
             Mixed[I] = I % 2 == 0 ? Mixed[I] : Lower[I];
         }
-        // At the start of a line, past the first block of a long line, and with a line break
-        // inside the tag.
+        // At the start of a line, past the first block of a long line, after a title on the
+        // same line (which a parser without handlers reads on in the title's way), and with a
+        // line break inside the tag.
         for (const std::string &Spelled : {std::string(Name), Lower, Mixed})
-            for (const std::string &Head : {std::string(), std::string(100, 'h')})
+            for (const std::string &Head :
+                 {std::string(), std::string(100, 'h'), std::string("<title>t</title>")})
                 for (const bool Broken : {false, true}) {
                     const std::string Open = Head + Case->Before + "<";
                     const std::string Close = Spelled + Case->Rest + ">" + Case->After;
