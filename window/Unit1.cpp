@@ -330,11 +330,15 @@ TForm1::TRunEnd TForm1::SearchPage(const QPointer<TForm1> &Self, int Run, int Pa
 // What the page loader reports of the load that ended last, with the body the search read.
 TLoadedPage TForm1::LoadedPage(int Page, const QString &URL, std::string Body) const
 {
+    const TLoadEnd &End = WebBrowser1->LastLoad();
     TLoadedPage Loaded;
     Loaded.Page = Page;
     Loaded.RequestedURL = URL.toStdString();
-    Loaded.FinalURL = Loaded.RequestedURL;
-    Loaded.LoadFailed = FNavigationFailed;
+    Loaded.FinalURL = End.FinalURL.empty() ? Loaded.RequestedURL : End.FinalURL;
+    Loaded.HTTPStatus = End.HTTPStatus;
+    Loaded.LoadFailed = FNavigationFailed || End.Failed;
+    Loaded.Title = End.Title;
+    Loaded.FailureReason = End.FailureReason;
     Loaded.BodyHTML = std::move(Body);
     return Loaded;
 }
