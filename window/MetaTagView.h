@@ -1,6 +1,6 @@
 // The meta-tag view (RichEdit1) as a user meets it: read-only, with selection, Copy and
 // Select All; its selection shows only while it has the keyboard focus; its menu adds "Copy
-// meta tags as table". Its text is emptied, replaced and filled through the functions here,
+// meta tags as table". Its whole text is emptied or replaced through the functions here,
 // which clear every colour of an earlier click, the one its cursor would give the next text
 // included, and its notices.
 //

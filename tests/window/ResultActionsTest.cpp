@@ -103,7 +103,7 @@ void ResultActionsTest::RowMenuOffersItsEntriesInOrder()
 void ResultActionsTest::CopyCommandsPutTheirTextsOnTheClipboard_data()
 {
     QTest::addColumn<QString>("Entry");
-    QTest::addColumn<QString>("Expected"); // %1 and %2: the URLs of the rows
+    QTest::addColumn<QString>("Expected"); // %1, %2: the rows' URLs; %3: the second escaped
     QTest::newRow("the row's URL") << "Copy URL"
                                    << "%2";
     QTest::newRow("all results") << "Copy all results"
@@ -124,8 +124,9 @@ void ResultActionsTest::CopyCommandsPutTheirTextsOnTheClipboard()
     Window.RightClick(Window.Centre(1));
 
     const QString Escaped = QString(Window.URL(1)).replace("|", "\\|");
-    QCOMPARE(QApplication::clipboard()->text(),
-             Expected.arg(Window.URL(0), Window.URL(1), Escaped));
+    QCOMPARE(
+        QApplication::clipboard()->text(),
+        Expected.replace("%1", Window.URL(0)).replace("%2", Window.URL(1)).replace("%3", Escaped));
 }
 
 void ResultActionsTest::OpenInBrowserHandsTheURLToTheDesktop()
@@ -247,5 +248,13 @@ void ResultActionsTest::EnterSearchesAndEscStops()
     VerifyIdle(Form);
 }
 
-QTEST_MAIN(ResultActionsTest)
+int main(int argc, char **argv)
+{
+    // The search of EnterSearchesAndEscStops loads its pages in the browser.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication Application(argc, argv);
+    ResultActionsTest Test;
+    return QTest::qExec(&Test, argc, argv);
+}
+
 #include "ResultActionsTest.moc"
