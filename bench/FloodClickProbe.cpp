@@ -5,7 +5,8 @@
 //   build/rel/bin/sorvane-fixture-server --port 47011 &
 //   QT_QPA_PLATFORM=offscreen build/rel/bin/flood_click_probe
 //       'http://127.0.0.1:47011/flood?bytes=67108864' ['keywords']
-// (one command line).
+// (the probe on one line, in the same shell: the server ends when the shell that started it
+// ends).
 // The keywords default to "meta flood", which colour two places of every listed tag.
 #include "Unit1.h"
 
