@@ -2,8 +2,9 @@
 // reader that keeps nothing, and the response handling alone on bytes already in memory.
 //
 //   bench_http                  the benchmarks, against a fixture server of their own
-//   bench_http --get URL        one GET, for timing the whole process against curl:
-//     farm-bench --vs 'curl -s -o /dev/null URL' -- bench_http --get URL
+//   bench_http --get URL        one GET, for timing the whole process beside curl:
+//     /usr/bin/time -v bench_http --get URL
+//     /usr/bin/time -v curl -s -o /dev/null URL
 #include "FixtureServer.h"
 #include "HTTPClient.h"
 

@@ -11,10 +11,6 @@ bool IsBlank(char C)
 {
     return C == ' ' || C == '\t';
 }
-bool IsDigit(char C)
-{
-    return C >= '0' && C <= '9';
-}
 
 std::string_view Trim(std::string_view S)
 {
@@ -23,13 +19,6 @@ std::string_view Trim(std::string_view S)
     while (!S.empty() && IsBlank(S.back()))
         S.remove_suffix(1);
     return S;
-}
-
-bool EqualsIgnoringCase(std::string_view A, std::string_view B)
-{
-    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
-               return LowerChar(X) == LowerChar(Y);
-           });
 }
 
 bool IsIPAddress(const std::string &Host)
@@ -175,6 +164,16 @@ std::optional<TCookieTime> ParseCookieDate(std::string_view Text)
            std::chrono::minutes(*Minute) + std::chrono::seconds(*Second);
 }
 
+template <typename TWhich> void TCookieStore::DropOldest(TWhich Which)
+{
+    auto Oldest = FCookies.end();
+    for (auto C = FCookies.begin(); C != FCookies.end(); ++C)
+        if (Which(*C) && (Oldest == FCookies.end() || C->Creation < Oldest->Creation))
+            Oldest = C;
+    if (Oldest != FCookies.end())
+        FCookies.erase(Oldest);
+}
+
 void TCookieStore::Store(std::string_view SetCookie, std::string_view Host, std::string_view Path,
                          TCookieTime Now)
 {
@@ -231,35 +230,42 @@ void TCookieStore::Store(std::string_view SetCookie, std::string_view Host, std:
         Cookie.Domain = CanonicalHost;
     }
 
-    std::lock_guard Lock(Mutex);
-    const auto Old = std::find_if(Cookies.begin(), Cookies.end(), [&](const TCookie &C) {
+    std::lock_guard Lock(FMutex);
+    const auto Old = std::find_if(FCookies.begin(), FCookies.end(), [&](const TCookie &C) {
         return C.Name == Cookie.Name && C.Domain == Cookie.Domain && C.Path == Cookie.Path;
     });
-    if (Old != Cookies.end()) {
+    if (Old != FCookies.end()) {
         Cookie.Creation = Old->Creation;
-        Cookies.erase(Old);
+        FCookies.erase(Old);
     } else {
-        Cookie.Creation = NextCreation++;
+        Cookie.Creation = FNextCreation++;
     }
     if (Cookie.Expiry && *Cookie.Expiry <= Now)
         return;
-    Cookies.push_back(std::move(Cookie));
-    if (Cookies.size() > MaxCookies) {
-        DropExpired(Now);
-        if (Cookies.size() > MaxCookies)
-            Cookies.erase(std::min_element(
-                Cookies.begin(), Cookies.end(),
-                [](const TCookie &A, const TCookie &B) { return A.Creation < B.Creation; }));
-    }
+    const std::string CookieDomain = Cookie.Domain;
+    FCookies.push_back(std::move(Cookie));
+
+    const auto OfDomain = [&](const TCookie &C) { return C.Domain == CookieDomain; };
+    const auto DomainFull = [&] {
+        return std::size_t(std::count_if(FCookies.begin(), FCookies.end(), OfDomain)) >
+               MaxCookiesPerDomain;
+    };
+    if (!DomainFull() && FCookies.size() <= MaxCookies)
+        return;
+    DropExpired(Now);
+    if (DomainFull())
+        DropOldest(OfDomain);
+    if (FCookies.size() > MaxCookies)
+        DropOldest([](const TCookie &) { return true; });
 }
 
 std::string TCookieStore::Header(std::string_view Host, std::string_view Path, TCookieTime Now)
 {
     const std::string CanonicalHost = LowerCase(Host);
-    std::lock_guard Lock(Mutex);
+    std::lock_guard Lock(FMutex);
     DropExpired(Now);
     std::vector<const TCookie *> Matching;
-    for (const TCookie &C : Cookies) {
+    for (const TCookie &C : FCookies) {
         const bool HostMatches =
             C.HostOnly ? CanonicalHost == C.Domain : DomainMatches(CanonicalHost, C.Domain);
         if (HostMatches && !C.Secure && PathMatches(Path, C.Path))
@@ -272,7 +278,10 @@ std::string TCookieStore::Header(std::string_view Host, std::string_view Path, T
     });
     std::string Result;
     for (const TCookie *C : Matching) {
-        if (!Result.empty())
+        const std::size_t Separator = Result.empty() ? 0 : 2;
+        if (Result.size() + Separator + C->Name.size() + 1 + C->Value.size() > MaxHeaderBytes)
+            continue;
+        if (Separator)
             Result += "; ";
         Result += C->Name;
         Result += '=';
@@ -283,5 +292,5 @@ std::string TCookieStore::Header(std::string_view Host, std::string_view Path, T
 
 void TCookieStore::DropExpired(TCookieTime Now)
 {
-    std::erase_if(Cookies, [Now](const TCookie &C) { return C.Expiry && *C.Expiry <= Now; });
+    std::erase_if(FCookies, [Now](const TCookie &C) { return C.Expiry && *C.Expiry <= Now; });
 }

@@ -16,6 +16,11 @@
 
 using TCookieTime = std::chrono::sys_seconds;
 
+inline TCookieTime CookieNow()
+{
+    return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+}
+
 class TCookieStore
 {
 public:
@@ -27,13 +32,19 @@ public:
                TCookieTime Now);
 
     // The value of the Cookie header for a request for Path on Host: "name=value" pairs
-    // joined by "; ", longer paths first, then in order of first creation. Empty when no
-    // cookie matches.
+    // joined by "; ", longer paths first, then in order of first creation, as many as fit
+    // MaxHeaderBytes. Empty when no cookie matches.
     std::string Header(std::string_view Host, std::string_view Path, TCookieTime Now);
 
-    // Beyond this many cookies the oldest is dropped, so a hostile server cannot fill memory.
+    // The bounds browsers hold cookies to, so that a hostile server can neither fill memory
+    // nor make every later request too large for servers to take: beyond MaxCookies in all,
+    // or MaxCookiesPerDomain of one domain (a host, or a Domain attribute's value), the
+    // oldest of them is dropped; a cookie whose pair would make the Cookie header's value
+    // longer than MaxHeaderBytes stays out of that request.
     static constexpr std::size_t MaxCookies = 3000;
+    static constexpr std::size_t MaxCookiesPerDomain = 180;
     static constexpr std::size_t MaxCookieBytes = 4096;
+    static constexpr std::size_t MaxHeaderBytes = 8192;
 
 private:
     struct TCookie
@@ -46,10 +57,12 @@ private:
     };
 
     void DropExpired(TCookieTime Now);
+    // The oldest of the cookies for which Which is true.
+    template <typename TWhich> void DropOldest(TWhich Which);
 
-    std::mutex Mutex;
-    std::vector<TCookie> Cookies;
-    std::uint64_t NextCreation = 0;
+    std::mutex FMutex;
+    std::vector<TCookie> FCookies;
+    std::uint64_t FNextCreation = 0;
 };
 
 // The cookie-date algorithm of RFC 6265 section 5.1.1 (as in Expires attributes); none when

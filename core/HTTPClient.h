@@ -2,7 +2,8 @@
 // window's fixed client settings describe, answered with the body exactly as it arrived (no
 // character-set conversion, no decompression) or an exception. Redirects are not followed;
 // every failure is a THTTPError whose what() starts with "GET <url>: " (a control character
-// of the URL shown as "?") and says what failed.
+// of the URL shown as "?") and says what failed, and whose Failure() holds its kind, the
+// answer's status and reason and the headers that explain it, as far as they arrived.
 //
 // The request: backslashes in the URL become "/"; the scheme is compared without regard to
 // case; http goes to port 80 unless the URL names one, https fails, any other scheme fails
@@ -20,20 +21,14 @@
 #pragma once
 
 #include "Cookies.h"
+#include "HTTPError.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <limits>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-
-class THTTPError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
 
 inline constexpr std::chrono::milliseconds HTTPConnectTimeout{5000};
 inline constexpr std::chrono::milliseconds HTTPReadTimeout{5000};
@@ -52,7 +47,7 @@ public:
     std::string Get(std::string_view URL, const std::atomic<bool> *Cancel = nullptr);
 
 private:
-    TCookieStore Cookies;
+    TCookieStore FCookies;
 };
 
 // The request bytes that Get sends for URL, with CookieHeader as the Cookie line's value

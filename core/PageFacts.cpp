@@ -16,19 +16,14 @@ std::string_view AttributeOf(const GumboElement &Element, const char *Name)
     return Attribute ? std::string_view(Attribute->value) : std::string_view();
 }
 
-bool SameName(std::string_view Value, std::string_view LowerName)
-{
-    return LowerCase(Value) == LowerName;
-}
-
-// Whether the space-separated list of tokens Tokens (a rel) holds LowerToken in any case.
-bool HoldsToken(std::string_view Tokens, std::string_view LowerToken)
+// Whether the space-separated list of tokens Tokens (a rel) holds Token in any case.
+bool HoldsToken(std::string_view Tokens, std::string_view Token)
 {
     while (!Tokens.empty()) {
         const std::size_t Start = std::min(Tokens.find_first_not_of(HTMLSpace), Tokens.size());
         Tokens.remove_prefix(Start);
         const std::size_t End = std::min(Tokens.find_first_of(HTMLSpace), Tokens.size());
-        if (End > 0 && SameName(Tokens.substr(0, End), LowerToken))
+        if (End > 0 && EqualsIgnoringCase(Tokens.substr(0, End), Token))
             return true;
         Tokens.remove_prefix(End);
     }
@@ -125,20 +120,18 @@ private:
                      std::string(AttributeOf(Element, "charset")),
                      std::string(AttributeOf(Element, "itemprop")),
                      std::string(AttributeOf(Element, "content"))};
-        const std::string Name = LowerCase(Tag.Name);
-        if (Name == "description")
+        if (EqualsIgnoringCase(Tag.Name, "description"))
             SetOnce(FFacts.Description, Tag.Content, FSeenDescription);
-        else if (Name == "keywords")
+        else if (EqualsIgnoringCase(Tag.Name, "keywords"))
             SetOnce(FFacts.Keywords, Tag.Content, FSeenKeywords);
-        else if (Name == "robots")
+        else if (EqualsIgnoringCase(Tag.Name, "robots"))
             SetOnce(FFacts.Robots, Tag.Content, FSeenRobots);
-        const std::string Property = LowerCase(Tag.Property);
-        if (Property == "og:title")
+        if (EqualsIgnoringCase(Tag.Property, "og:title"))
             SetOnce(FFacts.OGTitle, Tag.Content, FSeenOGTitle);
-        else if (Property == "og:description")
+        else if (EqualsIgnoringCase(Tag.Property, "og:description"))
             SetOnce(FFacts.OGDescription, Tag.Content, FSeenOGDescription);
         const std::string Charset = !Tag.Charset.empty() ? Tag.Charset
-                                    : SameName(Tag.HTTPEquiv, "content-type")
+                                    : EqualsIgnoringCase(Tag.HTTPEquiv, "content-type")
                                         ? CharsetOfContentType(Tag.Content)
                                         : std::string();
         if (!Charset.empty())

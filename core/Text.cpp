@@ -23,3 +23,13 @@ std::string LowerCase(std::string_view S)
     std::transform(Result.begin(), Result.end(), Result.begin(), LowerChar);
     return Result;
 }
+
+std::string Printable(std::string_view Text, std::size_t Longest)
+{
+    std::string Result(Text.substr(0, Longest));
+    std::replace_if(
+        Result.begin(), Result.end(), [](char C) { return C < 0x20 || C > 0x7E; }, '?');
+    if (Text.size() > Longest)
+        Result += "...";
+    return Result;
+}

@@ -3,6 +3,7 @@
 // above are never changed, whatever the locale).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -25,5 +26,22 @@ constexpr char LowerChar(char C)
     return (C >= 'A' && C <= 'Z') ? char(C - 'A' + 'a') : C;
 }
 
+constexpr bool IsDigit(char C)
+{
+    return C >= '0' && C <= '9';
+}
+
+// A == B with the letters A-Z and a-z each equal to their other case.
+constexpr bool EqualsIgnoringCase(std::string_view A, std::string_view B)
+{
+    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
+               return LowerChar(X) == LowerChar(Y);
+           });
+}
+
 std::string UpperCase(std::string_view S);
 std::string LowerCase(std::string_view S);
+
+// Text from the network as it may appear in a message: every byte outside printable ASCII
+// shown as "?", and a text longer than Longest cut there and ended with "...".
+std::string Printable(std::string_view Text, std::size_t Longest = 200);

@@ -10,6 +10,12 @@
 #include <optional>
 #include <thread>
 
+// Failing cases show the kind by its name.
+void PrintTo(THTTPErrorKind Kind, std::ostream *Out)
+{
+    *Out << KindName(Kind);
+}
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -27,20 +33,37 @@ std::string ExpectedRequest(std::string_view Target, std::string_view Host,
     return Request + "\r\n";
 }
 
-// The body, or "failed: " and the error's text.
+// The body, or "failed: " with the kind and the error's text.
 std::string Outcome(THTTPClient &Client, const std::string &URL,
                     const std::atomic<bool> *Cancel = nullptr)
 {
     try {
         return Client.Get(URL, Cancel);
     } catch (const THTTPError &Error) {
-        return std::string("failed: ") + Error.what();
+        return "failed: " + std::string(KindName(Error.Kind())) + ": " + Error.what();
     }
 }
 
-bool Failed(const std::string &Outcome)
+// What made the GET fail; none when it gave a body.
+std::optional<THTTPFailure> FailureOf(THTTPClient &Client, const std::string &URL,
+                                      const std::atomic<bool> *Cancel = nullptr)
 {
-    return Outcome.starts_with("failed: ");
+    try {
+        Client.Get(URL, Cancel);
+        return std::nullopt;
+    } catch (const THTTPError &Error) {
+        EXPECT_EQ(Error.Failure().URL, URL);
+        const std::string_view Message = Error.what();
+        EXPECT_TRUE(std::none_of(Message.begin(), Message.end(), [](char C) {
+            return C >= 0 && C < ' ';
+        })) << "a control character of the URL or the answer would break the message apart";
+        return Error.Failure();
+    }
+}
+
+std::optional<THTTPErrorKind> KindOf(const std::optional<THTTPFailure> &Failure)
+{
+    return Failure ? std::optional(Failure->Kind) : std::nullopt;
 }
 
 class HTTPClient : public ::testing::Test
@@ -132,11 +155,14 @@ TEST_F(HTTPClient, OnlySuccessStatusesGiveTheBody)
     Server.SetRoute("/no-reason", FixtureRaw("HTTP/1.1 200\r\nContent-Length: 2\r\n\r\nok"));
     Server.SetRoute("/no-reason-404", FixtureRaw("HTTP/1.0 404\r\nContent-Length: 2\r\n\r\nno"));
     const std::string Meta(FixtureMetaBody);
+    using enum THTTPErrorKind;
     const struct
     {
         const char *Path;
         std::optional<std::string> Body; // none: the fetch fails
-        const char *Mentions = "";
+        THTTPErrorKind Kind = ErrorStatus;
+        int Status = 0;
+        const char *Reason = "", *Location = "";
     } Cases[] = {
         {"/status/200", Meta},
         {"/status/201", Meta},
@@ -144,37 +170,85 @@ TEST_F(HTTPClient, OnlySuccessStatusesGiveTheBody)
         {"/status/204", ""},
         {"/status/206", Meta},
         {"/status/299", Meta},
-        {"/status/100", std::nullopt, "status 100"},
-        {"/status/301", std::nullopt, "status 301"},
-        {"/status/302", std::nullopt, "status 302"},
-        {"/status/303", std::nullopt, "status 303"},
-        {"/status/304", std::nullopt, "status 304"},
-        {"/status/307", std::nullopt, "status 307"},
-        {"/status/308", std::nullopt, "status 308"},
-        {"/status/399", std::nullopt, "status 399"},
-        {"/status/400", std::nullopt, "status 400"},
-        {"/status/401", std::nullopt, "status 401"},
-        {"/status/404", std::nullopt, "status 404 Not Found"},
-        {"/status/407", std::nullopt, "status 407"},
-        {"/status/500", std::nullopt, "status 500"},
-        {"/status/600", std::nullopt, "status 600"},
-        {"/redirect", std::nullopt, "Location \"/site/meta.html\""},
-        {"/location", std::nullopt, "status 200 OK with Location"},
-        {"/nowhere", std::nullopt, "status 404"},
-        {"/no-number", std::nullopt, "no status number"},
-        {"/short-number", std::nullopt, "no status number"},
+        {"/status/100", std::nullopt, ErrorStatus, 100, "Continue"},
+        {"/status/301", std::nullopt, Redirect, 301, "Moved Permanently"},
+        {"/status/302", std::nullopt, Redirect, 302, "Found"},
+        {"/status/303", std::nullopt, Redirect, 303, "See Other"},
+        {"/status/304", std::nullopt, ErrorStatus, 304, "Not Modified"},
+        {"/status/307", std::nullopt, Redirect, 307, "Temporary Redirect"},
+        {"/status/308", std::nullopt, Redirect, 308, "Permanent Redirect"},
+        {"/status/399", std::nullopt, Redirect, 399},
+        {"/status/400", std::nullopt, ErrorStatus, 400, "Bad Request"},
+        {"/status/401", std::nullopt, ErrorStatus, 401, "Unauthorized"},
+        {"/status/404", std::nullopt, ErrorStatus, 404, "Not Found"},
+        {"/status/407", std::nullopt, ErrorStatus, 407, "Proxy Authentication Required"},
+        {"/status/500", std::nullopt, ErrorStatus, 500, "Internal Server Error"},
+        {"/status/600", std::nullopt, ErrorStatus, 600},
+        {"/redirect", std::nullopt, Redirect, 302, "Found", "/site/meta.html"},
+        {"/location", std::nullopt, Redirect, 200, "OK", "/site/meta.html"},
+        {"/nowhere", std::nullopt, ErrorStatus, 404, "Not Found"},
+        {"/no-number", std::nullopt, Malformed},
+        {"/short-number", std::nullopt, Malformed},
         {"/no-reason", "ok"},
-        {"/no-reason-404", std::nullopt, "status 404"},
+        {"/no-reason-404", std::nullopt, ErrorStatus, 404},
     };
     for (const auto &C : Cases) {
-        const std::string Got = Outcome(Client, URL(C.Path));
         if (C.Body) {
-            EXPECT_EQ(Got, *C.Body) << C.Path;
-        } else {
-            EXPECT_TRUE(Got.starts_with("failed: GET " + URL(C.Path) + ": "))
-                << C.Path << ": " << Got;
-            EXPECT_NE(Got.find(C.Mentions), std::string::npos) << C.Path << ": " << Got;
+            EXPECT_EQ(Outcome(Client, URL(C.Path)), *C.Body) << C.Path;
+            continue;
         }
+        const auto Failure = FailureOf(Client, URL(C.Path));
+        ASSERT_TRUE(Failure) << C.Path;
+        EXPECT_EQ(Failure->Kind, C.Kind) << C.Path;
+        EXPECT_EQ(Failure->Status, C.Status) << C.Path;
+        if (*C.Reason) { // the fixture's phrase for a status that has one
+            EXPECT_EQ(Failure->Reason, C.Reason) << C.Path;
+        }
+        EXPECT_EQ(Failure->Location, C.Location) << C.Path;
+    }
+}
+
+TEST_F(HTTPClient, FailuresCarryTheHeadersThatExplainThem)
+{
+    const auto Answer = [](std::string_view Head) {
+        return FixtureRaw("HTTP/1.1 " + std::string(Head) + "\r\nContent-Length: 2\r\n\r\nno",
+                          TFixtureEnd::feKeepAlive);
+    };
+    using enum THTTPErrorKind;
+    const struct
+    {
+        const char *Path;
+        TFixtureResponse Response;
+        THTTPErrorKind Kind;
+        int Status;
+        const char *Reason, *Location, *Server, *RetryAfter, *CfMitigated;
+    } Cases[] = {
+        {"/challenge", Answer("403 Forbidden\r\nServer: cloudflare\r\ncf-mitigated: challenge"),
+         ErrorStatus, 403, "Forbidden", "", "cloudflare", "", "challenge"},
+        {"/challenge-upper", Answer("403 Forbidden\r\nCF-Mitigated: challenge"), ErrorStatus, 403,
+         "Forbidden", "", "", "", "challenge"},
+        {"/slow-down", Answer("429 Too Many Requests\r\nRetry-After: 120\r\nServer: nginx"),
+         ErrorStatus, 429, "Too Many Requests", "", "nginx", "120", ""},
+        {"/unavailable",
+         Answer("503 Service Unavailable\r\nRetry-After: Wed, 21 Oct 2015 07:28:00 GMT"),
+         ErrorStatus, 503, "Service Unavailable", "", "", "Wed, 21 Oct 2015 07:28:00 GMT", ""},
+        {"/moved", Answer("301 Moved Permanently\r\nLocation: https://example.com/\r\nServer: x"),
+         Redirect, 301, "Moved Permanently", "https://example.com/", "x", "", ""},
+        // An empty Location is still a Location: not followed, whatever the status.
+        {"/empty-location", Answer("200 OK\r\nLocation:"), Redirect, 200, "OK", "", "", "", ""},
+    };
+    for (const auto &C : Cases) {
+        Server.SetRoute(C.Path, C.Response);
+        const auto Failure = FailureOf(Client, URL(C.Path));
+        ASSERT_TRUE(Failure) << C.Path;
+        EXPECT_EQ(Failure->Kind, C.Kind) << C.Path;
+        EXPECT_EQ(Failure->Status, C.Status) << C.Path;
+        EXPECT_EQ(Failure->Reason, C.Reason) << C.Path;
+        EXPECT_EQ(Failure->Location, C.Location) << C.Path;
+        EXPECT_EQ(Failure->Server, C.Server) << C.Path;
+        EXPECT_EQ(Failure->RetryAfter, C.RetryAfter) << C.Path;
+        EXPECT_EQ(Failure->CfMitigated, C.CfMitigated) << C.Path;
+        EXPECT_EQ(Failure->ContentLength, 2u) << C.Path;
     }
 }
 
@@ -214,24 +288,27 @@ TEST_F(HTTPClient, BodiesCutShortFail)
 {
     Server.SetRoute("/header-cut", FixtureRaw("HTTP/1.1 200 OK\r\nContent-Le"));
     Server.SetRoute("/silent", FixtureRaw(""));
+    const std::size_t Sent = FixtureMetaBody.size();
     const struct
     {
-        const char *Path, *Mentions;
+        const char *Path;
+        int Status;
+        std::size_t BodyBytes;
+        std::optional<std::uint64_t> ContentLength;
     } Cases[] = {
-        {"/truncated", "cut short"},
-        {"/truncated-chunked", "before its last chunk"},
-        {"/header-cut", "inside the response header"},
-        {"/silent", "without answering"},
+        {"/truncated", 200, Sent, Sent + 100},
+        {"/truncated-chunked", 200, Sent, std::nullopt},
+        {"/header-cut", 0, 0, std::nullopt}, // no status before the whole header
+        {"/silent", 0, 0, std::nullopt},
     };
     for (const auto &C : Cases) {
-        const std::string Got = Outcome(Client, URL(C.Path));
-        EXPECT_TRUE(Failed(Got)) << C.Path << ": " << Got.substr(0, 200);
-        EXPECT_NE(Got.find(C.Mentions), std::string::npos) << C.Path << ": " << Got;
+        const auto Failure = FailureOf(Client, URL(C.Path));
+        ASSERT_TRUE(Failure) << C.Path;
+        EXPECT_EQ(Failure->Kind, THTTPErrorKind::CutShort) << C.Path;
+        EXPECT_EQ(Failure->Status, C.Status) << C.Path;
+        EXPECT_EQ(Failure->BodyBytes, C.BodyBytes) << C.Path;
+        EXPECT_EQ(Failure->ContentLength, C.ContentLength) << C.Path;
     }
-    const std::string Sent = std::to_string(FixtureMetaBody.size());
-    EXPECT_NE(Outcome(Client, URL("/truncated"))
-                  .find(Sent + " of " + std::to_string(FixtureMetaBody.size() + 100) + " bytes"),
-              std::string::npos);
 }
 
 TEST_F(HTTPClient, BodiesBeyond64MiBFail)
@@ -249,11 +326,14 @@ TEST_F(HTTPClient, BodiesBeyond64MiBFail)
         {"/big?bytes=" + Over + "&transfer=close", true},
     };
     for (const auto &C : Cases) {
-        const std::string Got = Outcome(Client, URL(C.Path));
         if (C.Fails) {
-            EXPECT_NE(Got.find("larger than " + Limit + " bytes"), std::string::npos)
-                << C.Path << ": " << Got.substr(0, 200);
+            const auto Failure = FailureOf(Client, URL(C.Path));
+            ASSERT_TRUE(Failure) << C.Path;
+            EXPECT_EQ(Failure->Kind, THTTPErrorKind::TooLarge) << C.Path;
+            EXPECT_EQ(Failure->Status, 200) << C.Path;
+            EXPECT_LE(Failure->BodyBytes, HTTPBodyLimit) << C.Path;
         } else {
+            const std::string Got = Outcome(Client, URL(C.Path));
             EXPECT_EQ(Got.size(), HTTPBodyLimit) << C.Path << ": " << Got.substr(0, 200);
         }
     }
@@ -300,10 +380,10 @@ TEST_F(HTTPClient, OverlongLinesFail)
     for (const auto &C : Cases) {
         Server.SetRoute(C.Name, C.Response);
         const TClock::time_point Start = TClock::now();
-        const std::string Got = Outcome(Client, URL(C.Name));
-        EXPECT_EQ(Failed(Got), C.Fails) << C.Name << ": " << Got.substr(0, 200);
-        if (!C.Fails) {
-            EXPECT_EQ(Got, "ok") << C.Name;
+        if (C.Fails) {
+            EXPECT_EQ(KindOf(FailureOf(Client, URL(C.Name))), THTTPErrorKind::Malformed) << C.Name;
+        } else {
+            EXPECT_EQ(Outcome(Client, URL(C.Name)), "ok") << C.Name;
         }
         EXPECT_LT(TClock::now() - Start, 4s) << C.Name << ": failed by its length, not a time-out";
     }
@@ -319,10 +399,9 @@ TEST_F(HTTPClient, TricklingAnswerLongerThanTheReadTimeoutSucceeds)
 TEST_F(HTTPClient, StalledAnswerFailsAfterTheReadTimeout)
 {
     const TClock::time_point Start = TClock::now();
-    const std::string Got = Outcome(Client, URL("/stall"));
+    const auto Failure = FailureOf(Client, URL("/stall"));
     const auto Took = TClock::now() - Start;
-    EXPECT_TRUE(Failed(Got)) << Got;
-    EXPECT_NE(Got.find("longer than 5000 ms"), std::string::npos) << Got;
+    EXPECT_EQ(KindOf(Failure), THTTPErrorKind::TimeOut);
     EXPECT_GE(Took, HTTPReadTimeout - 100ms);
     EXPECT_LT(Took, HTTPReadTimeout + 7s);
 }
@@ -331,34 +410,34 @@ TEST_F(HTTPClient, RefusedURLsFailBeforeAnyConnection)
 {
     const std::string H = Host();
     const std::string Port = std::to_string(Server.Port());
-    const std::string Cases[] = {
-        "https://" + H + "/site/a.html",
-        "HTTPS://" + H + "/site/a.html",
-        "gopher://127.0.0.1/site/a.html", // another scheme needs a port
-        "http:///site/a.html",
-        "http://:" + Port + "/site/a.html",
-        "http://user:pass@:" + Port + "/site/a.html",
-        "http://127.0.0.1:/site/a.html",
-        "http://127.0.0.1:0/site/a.html",
-        "http://127.0.0.1:65536/site/a.html",
-        "http://127.0.0.1:" + Port + "x/site/a.html",
-        "http://127.0.0.1:-" + Port + "/site/a.html",
-        "http://127.0.0.1 :" + Port + "/site/a.html",
-        "http://127.0.0.1\t:" + Port + "/site/a.html",
-        "http://[::1:" + Port + "/site/a.html",
-        H + "/site/a.html",
-        "1http://" + H + "/site/a.html",
-        "http://" + H + "/site/a.html\r\nX-Injected: 1", // would smuggle a header line in
-        "http://" + H + std::string("/site/a\0.html", 13),
-        "",
+    using enum THTTPErrorKind;
+    const struct
+    {
+        std::string URL;
+        THTTPErrorKind Kind = BadURL;
+    } Cases[] = {
+        {"https://" + H + "/site/a.html", HTTPS},
+        {"HTTPS://" + H + "/site/a.html", HTTPS},
+        {"gopher://127.0.0.1/site/a.html", UnsupportedScheme}, // another scheme needs a port
+        {"http:///site/a.html"},
+        {"http://:" + Port + "/site/a.html"},
+        {"http://user:pass@:" + Port + "/site/a.html"},
+        {"http://127.0.0.1:/site/a.html"},
+        {"http://127.0.0.1:0/site/a.html"},
+        {"http://127.0.0.1:65536/site/a.html"},
+        {"http://127.0.0.1:" + Port + "x/site/a.html"},
+        {"http://127.0.0.1:-" + Port + "/site/a.html"},
+        {"http://127.0.0.1 :" + Port + "/site/a.html"},
+        {"http://127.0.0.1\t:" + Port + "/site/a.html"},
+        {"http://[::1:" + Port + "/site/a.html"},
+        {H + "/site/a.html"},
+        {"1http://" + H + "/site/a.html"},
+        {"http://" + H + "/site/a.html\r\nX-Injected: 1"}, // would smuggle a header line in
+        {"http://" + H + std::string("/site/a\0.html", 13)},
+        {""},
     };
-    for (const std::string &URL : Cases) {
-        std::string Shown = URL;
-        std::replace_if(
-            Shown.begin(), Shown.end(), [](char C) { return C >= 0 && C < ' '; }, '?');
-        const std::string Got = Outcome(Client, URL);
-        EXPECT_TRUE(Got.starts_with("failed: GET " + Shown + ": ")) << Shown << ": " << Got;
-    }
+    for (const auto &C : Cases)
+        EXPECT_EQ(KindOf(FailureOf(Client, C.URL)), C.Kind) << ::testing::PrintToString(C.URL);
     EXPECT_EQ(Server.Connections(), 0u);
     EXPECT_TRUE(Server.Requests().empty());
 }
@@ -370,15 +449,15 @@ TEST_F(HTTPClient, ClosedPortFailsToConnect)
         TFixtureServer Gone;
         Closed = Gone.Port();
     }
-    const std::string Got = Outcome(Client, "http://127.0.0.1:" + std::to_string(Closed) + "/");
-    EXPECT_NE(Got.find("could not connect to 127.0.0.1:"), std::string::npos) << Got;
+    EXPECT_EQ(KindOf(FailureOf(Client, "http://127.0.0.1:" + std::to_string(Closed) + "/")),
+              THTTPErrorKind::Connect);
 }
 
 TEST_F(HTTPClient, CancelEndsAWaitingGetPromptly)
 {
     std::atomic<bool> Cancel = false;
     auto Fetch =
-        std::async(std::launch::async, [&] { return Outcome(Client, URL("/stall"), &Cancel); });
+        std::async(std::launch::async, [&] { return FailureOf(Client, URL("/stall"), &Cancel); });
     const TClock::time_point Deadline = TClock::now() + 20s;
     while (Server.Requests().empty() && TClock::now() < Deadline)
         std::this_thread::sleep_for(10ms);
@@ -387,10 +466,10 @@ TEST_F(HTTPClient, CancelEndsAWaitingGetPromptly)
     Cancel = true;
     ASSERT_EQ(Fetch.wait_for(3s), std::future_status::ready);
     EXPECT_LT(TClock::now() - Cancelled, 1s);
-    EXPECT_NE(Fetch.get().find("cancelled"), std::string::npos);
+    EXPECT_EQ(KindOf(Fetch.get()), THTTPErrorKind::Cancelled);
 
     std::atomic<bool> Already = true;
-    EXPECT_NE(Outcome(Client, URL("/site/a.html"), &Already).find("cancelled"), std::string::npos);
+    EXPECT_EQ(KindOf(FailureOf(Client, URL("/site/a.html"), &Already)), THTTPErrorKind::Cancelled);
 }
 
 TEST_F(HTTPClient, GetsRunAtOnceOnOneClientAndShareItsCookies)
@@ -420,14 +499,18 @@ TEST(HTTPResponseBody, PieceSizesDoNotChangeTheOutcome)
         "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nTransfer-Encoding: "
         "chunked\r\n\r\n1\r\nx\r\n0\r\n\r\n",
         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n",
+        "HTTP/1.1 404 Not Found\r\nServer: x\r\nContent-Le",
+        "HTTP/1.1 429 Too Many\r\nRetry-After: 5\r\nContent-Length: 4\r\n\r\nno",
     };
-    // The body, or none for a failure (whose text may count the bytes received).
+    // The body, or the facts of the failure (its text may count the bytes received).
     const auto Judge = [](const std::string &Raw, std::size_t PieceSize) {
         TCookieStore Cookies;
         try {
-            return std::optional(HTTPResponseBody(Raw, "http://example.com/", Cookies, PieceSize));
-        } catch (const THTTPError &) {
-            return std::optional<std::string>();
+            return HTTPResponseBody(Raw, "http://example.com/", Cookies, PieceSize);
+        } catch (const THTTPError &Error) {
+            const THTTPFailure &F = Error.Failure();
+            return "failed: " + std::string(KindName(F.Kind)) + " " + std::to_string(F.Status) +
+                   " " + F.Reason + " " + F.Location + " " + std::to_string(F.BodyBytes);
         }
     };
     for (const std::string &Raw : Cases) {
@@ -553,6 +636,54 @@ TEST(HTTPCookies, StoreStaysBounded)
     EXPECT_EQ(Header.find("c0=1;"), std::string::npos) << "the oldest goes first";
     EXPECT_NE(Header.find("; c" + std::to_string(TCookieStore::MaxCookies) + "=1"),
               std::string::npos);
+}
+
+TEST(HTTPCookies, BoundsAreThoseBrowsersHold)
+{
+    // Many answers full of large cookies, as a hostile or careless site sends them: each
+    // later request must still carry a Cookie line that servers take.
+    TCookieStore Flooded;
+    for (int Answer = 0; Answer < 55; ++Answer)
+        for (int I = 0; I < 60; ++I)
+            Flooded.Store("c" + std::to_string(Answer) + "x" + std::to_string(I) + "=" +
+                              std::string(4000, 'v'),
+                          "www.example.com", "/", At(0));
+    const std::string Flood = Flooded.Header("www.example.com", "/", At(0));
+    EXPECT_LE(Flood.size(), TCookieStore::MaxHeaderBytes);
+    EXPECT_EQ(Flood.size(), 2 * std::string_view("c52x0=").size() + 2 * 4000 + 2)
+        << "as many as fit: two of them";
+    // The 180 newest are kept: from the 53rd answer's first cookie on.
+    EXPECT_TRUE(Flood.starts_with("c52x0=vvv")) << Flood.substr(0, 20);
+    EXPECT_EQ(Flood.find("; c52x1=vvv"), 6u + 4000u);
+
+    // Per domain, the oldest beyond the bound goes; other domains keep theirs.
+    TCookieStore Store;
+    Store.Store("other=1", "other.example", "/", At(0));
+    Store.Store("wide=1; Domain=example.com", "www.example.com", "/", At(0));
+    for (std::size_t I = 0; I <= TCookieStore::MaxCookiesPerDomain; ++I)
+        Store.Store("c" + std::to_string(I) + "=1", "www.example.com", "/", At(0));
+    const std::string Host = Store.Header("www.example.com", "/", At(0));
+    EXPECT_TRUE(Host.starts_with("wide=1; c1=1; c2=1;")) << Host.substr(0, 100);
+    EXPECT_TRUE(Host.ends_with("; c" + std::to_string(TCookieStore::MaxCookiesPerDomain) + "=1"));
+    EXPECT_EQ(Store.Header("other.example", "/", At(0)), "other=1");
+
+    // An expired cookie makes room before a live one is dropped.
+    TCookieStore Expiring;
+    Expiring.Store("old=1; Max-Age=10", "h", "/", At(0));
+    for (std::size_t I = 1; I <= TCookieStore::MaxCookiesPerDomain; ++I)
+        Expiring.Store("c" + std::to_string(I) + "=1", "h", "/", At(20));
+    EXPECT_TRUE(Expiring.Header("h", "/", At(20)).starts_with("c1=1; c2=1;"));
+
+    // A cookie that does not fit stays out; a later one that fits still goes.
+    TCookieStore Mixed;
+    Mixed.Store("a=" + std::string(4000, 'a'), "h", "/", At(0));
+    Mixed.Store("b=" + std::string(4000, 'b'), "h", "/", At(0));
+    Mixed.Store("c=" + std::string(4000, 'c'), "h", "/", At(0));
+    Mixed.Store("id=7", "h", "/", At(0));
+    const std::string Sent = Mixed.Header("h", "/", At(0));
+    EXPECT_TRUE(Sent.starts_with("a=aaa")) << Sent.substr(0, 20);
+    EXPECT_TRUE(Sent.ends_with("bbb; id=7"));
+    EXPECT_EQ(Sent.find("c=c"), std::string::npos);
 }
 
 TEST(HTTPCookies, ExpiresDatesParseByTheCookieDateRules)

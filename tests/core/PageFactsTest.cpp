@@ -23,16 +23,6 @@ std::string Described(const TPageFacts &Facts)
     return Text;
 }
 
-TMetaTag Named(std::string Name, std::string Content)
-{
-    return {.Name = std::move(Name), .Content = std::move(Content)};
-}
-
-TMetaTag WithProperty(std::string Property, std::string Content)
-{
-    return {.Property = std::move(Property), .Content = std::move(Content)};
-}
-
 TEST(ReadPageFacts, ReadsTheFactsOfSmallPages)
 {
     const struct
@@ -64,11 +54,11 @@ TEST(ReadPageFacts, ReadsTheFactsOfSmallPages)
           .HrefLang = {{"de", "https://shop.example/de/"}, {"x-default", "https://shop.example/"}},
           .H1Count = 2,
           .MetaTags = {{.Charset = "utf-8"},
-                       Named("description", "Shoes for all"),
-                       Named("keywords", "shoes, boots"),
-                       Named("robots", "index, follow"),
-                       WithProperty("og:title", "Shop on the web"),
-                       WithProperty("og:description", "All the shoes"),
+                       {.Name = "description", .Content = "Shoes for all"},
+                       {.Name = "keywords", .Content = "shoes, boots"},
+                       {.Name = "robots", .Content = "index, follow"},
+                       {.Property = "og:title", .Content = "Shop on the web"},
+                       {.Property = "og:description", .Content = "All the shoes"},
                        {.ItemProp = "price", .Content = "12"}}}},
         {"content before name, href before rel",
          R"(<head><meta content="Backwards" name="description">
@@ -76,14 +66,16 @@ TEST(ReadPageFacts, ReadsTheFactsOfSmallPages)
          {.Description = "Backwards",
           .Canonical = "/here",
           .OGTitle = "b",
-          .MetaTags = {Named("description", "Backwards"), WithProperty("og:title", "b")}}},
+          .MetaTags = {{.Name = "description", .Content = "Backwards"},
+                       {.Property = "og:title", .Content = "b"}}}},
         {"single quotes and no quotes",
          "<head><meta name='keywords' content='a, \"b\"'><meta name=robots content=noindex>"
          "<link rel=canonical href=/c></head>",
          {.Keywords = "a, \"b\"",
           .Robots = "noindex",
           .Canonical = "/c",
-          .MetaTags = {Named("keywords", "a, \"b\""), Named("robots", "noindex")}}},
+          .MetaTags = {{.Name = "keywords", .Content = "a, \"b\""},
+                       {.Name = "robots", .Content = "noindex"}}}},
         {"entities in values and the title",
          "<title>Fish &amp; Chips &lt;3</title><meta name=\"description\" "
          "content=\"Caf&eacute; &quot;Bar&quot; &#x41;&#66; &copy 2024\">"
@@ -91,7 +83,7 @@ TEST(ReadPageFacts, ReadsTheFactsOfSmallPages)
          {.Title = "Fish & Chips <3",
           .Description = "Caf\u00e9 \"Bar\" AB \u00a9 2024",
           .Canonical = "/a?x=1&y=2",
-          .MetaTags = {Named("description", "Caf\u00e9 \"Bar\" AB \u00a9 2024")}}},
+          .MetaTags = {{.Name = "description", .Content = "Caf\u00e9 \"Bar\" AB \u00a9 2024"}}}},
         {"upper-case tags, attributes and names",
          R"(<HTML><HEAD><TITLE>LOUD</TITLE><META NAME="DESCRIPTION" CONTENT="Up">
 <META HTTP-EQUIV="Content-Type" CONTENT="text/html; CHARSET=ISO-8859-1">
@@ -104,9 +96,9 @@ TEST(ReadPageFacts, ReadsTheFactsOfSmallPages)
           .Charset = "ISO-8859-1",
           .HrefLang = {{"FR", "/fr"}},
           .H1Count = 1,
-          .MetaTags = {Named("DESCRIPTION", "Up"),
+          .MetaTags = {{.Name = "DESCRIPTION", .Content = "Up"},
                        {.HTTPEquiv = "Content-Type", .Content = "text/html; CHARSET=ISO-8859-1"},
-                       WithProperty("OG:Description", "og up")}}},
+                       {.Property = "OG:Description", .Content = "og up"}}}},
         {"duplicates: the first counts, every tag is listed",
          R"(<title>First</title><title>Second</title>
 <meta name="description" content="one"><meta name="description" content="two">
@@ -117,8 +109,11 @@ TEST(ReadPageFacts, ReadsTheFactsOfSmallPages)
           .Description = "one",
           .Keywords = "k",
           .Canonical = "/1",
-          .MetaTags = {Named("description", "one"), Named("description", "two"),
-                       Named("robots", ""), Named("robots", "noindex"), Named("keywords", "k")}}},
+          .MetaTags = {{.Name = "description", .Content = "one"},
+                       {.Name = "description", .Content = "two"},
+                       {.Name = "robots", .Content = ""},
+                       {.Name = "robots", .Content = "noindex"},
+                       {.Name = "keywords", .Content = "k"}}}},
         {"a head without meta tags",
          "<html><head><title>\n  Plain\n\t page  </title><link rel=\"stylesheet\" href=\"s.css\">"
          "</head><body><p>text</p></body></html>",
@@ -136,7 +131,7 @@ TEST(ReadPageFacts, ReadsTheFactsOfSmallPages)
          {.Description = "in the body",
           .Canonical = "/en",
           .HrefLang = {{"en", "/en"}},
-          .MetaTags = {Named("description", "in the body")}}},
+          .MetaTags = {{.Name = "description", .Content = "in the body"}}}},
     };
     for (const auto &C : Cases)
         EXPECT_EQ(Described(ReadPageFacts(C.HTML)), Described(C.Expected)) << C.Name;

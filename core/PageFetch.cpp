@@ -1,0 +1,371 @@
+#include "PageFetch.h"
+
+#include "HTTPError.h"
+#include "Text.h"
+
+#include <curl/curl.h>
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <new>
+
+namespace {
+
+constexpr long ConnectLimitMs = 5000;
+constexpr auto StallLimit = std::chrono::seconds(15);
+constexpr long TotalLimitMs = 30000;
+// The longest that curl waits for its sockets before the cancel flag is looked at again.
+constexpr int CancelPollMs = 50;
+// An announced body at least this big gets huge pages (see AdviseHugePages).
+constexpr curl_off_t HugePageBody = 8 * 1024 * 1024;
+// Bytes that curl reads from a socket at a time; a large buffer moves a big body in fewer calls.
+constexpr long ReadBufferSize = 512 * 1024;
+
+constexpr std::string_view UserAgent = "Mozilla/5.0 (compatible; Sorvane/" SORVANE_VERSION ")";
+
+// The cookies of every fetch of the run: one jar in memory behind a curl share handle, which
+// curl locks through these functions, one mutex for each kind of data it shares. It also
+// initialises libcurl, once, before any fetch uses it.
+class TCookieJar
+{
+public:
+    TCookieJar()
+    {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        FShare = curl_share_init();
+        if (!FShare)
+            throw std::bad_alloc();
+        curl_share_setopt(FShare, CURLSHOPT_LOCKFUNC, Lock);
+        curl_share_setopt(FShare, CURLSHOPT_UNLOCKFUNC, Unlock);
+        curl_share_setopt(FShare, CURLSHOPT_USERDATA, this);
+        curl_share_setopt(FShare, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    }
+    ~TCookieJar() { curl_share_cleanup(FShare); }
+    TCookieJar(const TCookieJar &) = delete;
+    TCookieJar &operator=(const TCookieJar &) = delete;
+
+    CURLSH *Handle() const { return FShare; }
+
+private:
+    static void Lock(CURL *, curl_lock_data Data, curl_lock_access, void *Jar)
+    {
+        static_cast<TCookieJar *>(Jar)->FLocks[Data].lock();
+    }
+    static void Unlock(CURL *, curl_lock_data Data, void *Jar)
+    {
+        static_cast<TCookieJar *>(Jar)->FLocks[Data].unlock();
+    }
+
+    std::array<std::mutex, CURL_LOCK_DATA_LAST> FLocks;
+    CURLSH *FShare = nullptr;
+};
+
+CURLSH *SharedCookies()
+{
+    static TCookieJar Jar;
+    return Jar.Handle();
+}
+
+[[noreturn]] void Fail(THTTPFailure Failure, std::string_view What)
+{
+    const std::string Message = "FetchPage " + Printable(Failure.URL) + ": " + std::string(What);
+    throw THTTPError(std::move(Failure), Message);
+}
+
+[[noreturn]] void Fail(THTTPErrorKind Kind, std::string_view URL, std::string_view What)
+{
+    THTTPFailure Failure;
+    Failure.Kind = Kind;
+    Failure.URL = URL;
+    Fail(std::move(Failure), What);
+}
+
+THTTPErrorKind KindOf(CURLcode Result)
+{
+    switch (Result) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return THTTPErrorKind::UnsupportedScheme;
+    case CURLE_URL_MALFORMAT:
+        return THTTPErrorKind::BadURL;
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return THTTPErrorKind::Resolve;
+    case CURLE_OPERATION_TIMEDOUT:
+        return THTTPErrorKind::TimeOut;
+    case CURLE_TOO_MANY_REDIRECTS:
+        return THTTPErrorKind::TooManyRedirects;
+    case CURLE_PARTIAL_FILE:
+        return THTTPErrorKind::CutShort;
+    case CURLE_FILESIZE_EXCEEDED:
+        return THTTPErrorKind::TooLarge;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        return THTTPErrorKind::Certificate;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_BAD_CONTENT_ENCODING:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+        return THTTPErrorKind::Malformed;
+    default:
+        return THTTPErrorKind::Connect;
+    }
+}
+
+std::string_view Trimmed(std::string_view S)
+{
+    const std::size_t First = S.find_first_not_of(" \t\r\n");
+    if (First == std::string_view::npos)
+        return {};
+    return S.substr(First, S.find_last_not_of(" \t\r\n") - First + 1);
+}
+
+// What the callbacks gather while curl runs the transfer.
+struct TTransfer
+{
+    CURL *Easy = nullptr;
+    TFetchedPage Page;
+    std::string Reason; // the last response's reason phrase
+    bool TooLarge = false;
+};
+
+// A status line starts each response, interim ones (1xx) included; the lines after it are
+// its header fields, and an empty line ends them.
+std::size_t OnHeaderLine(char *Data, std::size_t Size, std::size_t Count, void *Target)
+{
+    TTransfer &Transfer = *static_cast<TTransfer *>(Target);
+    const std::string_view Raw(Data, Size * Count);
+    const std::string_view Line = Trimmed(Raw);
+    std::vector<THop> &Hops = Transfer.Page.Hops;
+    auto &Headers = Transfer.Page.Headers;
+    if (Raw.starts_with("HTTP/")) {
+        // An interim answer is no response of its own: the final one takes its place.
+        if (!Hops.empty() && Hops.back().Status / 100 == 1)
+            Hops.pop_back();
+        const char *URL = nullptr;
+        curl_easy_getinfo(Transfer.Easy, CURLINFO_EFFECTIVE_URL, &URL);
+        long Status = 0;
+        curl_easy_getinfo(Transfer.Easy, CURLINFO_RESPONSE_CODE, &Status);
+        Hops.push_back({URL ? URL : "", static_cast<int>(Status), {}});
+        Headers.clear();
+        // "HTTP/1.1 200 OK": the reason follows the second blank, if there is one.
+        const std::size_t Code = Line.find(' ');
+        const std::size_t Blank = Code == std::string_view::npos ? Code : Line.find(' ', Code + 1);
+        Transfer.Reason = Blank == std::string_view::npos ? "" : Trimmed(Line.substr(Blank));
+    } else if (!Line.empty() && !Hops.empty()) {
+        if ((Raw[0] == ' ' || Raw[0] == '\t') && !Headers.empty()) {
+            // A folded line goes on the field before it.
+            Headers.back().second += ' ';
+            Headers.back().second += Line;
+        } else if (const std::size_t Colon = Line.find(':'); Colon != std::string_view::npos) {
+            Headers.emplace_back(LowerCase(Trimmed(Line.substr(0, Colon))),
+                                 Trimmed(Line.substr(Colon + 1)));
+            if (Headers.back().first == "location")
+                Hops.back().Location = Headers.back().second;
+        }
+    }
+    return Size * Count;
+}
+
+// Filling fresh memory costs a page fault for every 4 KiB, and on a virtual machine each can
+// cost microseconds: for a body of 50 MB that is more than reading it from the socket takes.
+// Huge pages for the reserved room's aligned interior cut those faults 512-fold.
+void AdviseHugePages(std::string &Room)
+{
+    constexpr std::uintptr_t HugePage = 2 * 1024 * 1024;
+    const auto Start = reinterpret_cast<std::uintptr_t>(Room.data());
+    const std::uintptr_t First = (Start + HugePage - 1) & ~(HugePage - 1);
+    const std::uintptr_t End = (Start + Room.capacity()) & ~(HugePage - 1);
+    if (First < End)
+        madvise(reinterpret_cast<void *>(First), End - First, MADV_HUGEPAGE);
+}
+
+std::size_t OnBody(char *Data, std::size_t Size, std::size_t Count, void *Target)
+{
+    TTransfer &Transfer = *static_cast<TTransfer *>(Target);
+    std::string &Body = Transfer.Page.Body;
+    const std::size_t Bytes = Size * Count;
+    if (Bytes > PageFetchBodyLimit - Body.size()) {
+        Transfer.TooLarge = true;
+        return 0; // ends the transfer with a write error
+    }
+    if (Body.empty()) {
+        curl_off_t Announced = -1;
+        curl_easy_getinfo(Transfer.Easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Announced);
+        if (Announced > 0)
+            Body.reserve(std::min<std::size_t>(Announced, PageFetchBodyLimit));
+        if (Announced >= HugePageBody)
+            AdviseHugePages(Body);
+    }
+    Body.append(Data, Bytes);
+    return Bytes;
+}
+
+// A count that moves whenever the transfer receives bytes: the header bytes of all its hops
+// and the body bytes of the current one.
+curl_off_t ReceivedBytes(CURL *Easy)
+{
+    long HeaderBytes = 0;
+    curl_off_t BodyBytes = 0;
+    curl_easy_getinfo(Easy, CURLINFO_HEADER_SIZE, &HeaderBytes);
+    curl_easy_getinfo(Easy, CURLINFO_SIZE_DOWNLOAD_T, &BodyBytes);
+    return HeaderBytes + BodyBytes;
+}
+
+// A curl transfer's handles, released in the order that curl asks for.
+struct TCurlHandles
+{
+    TCurlHandles() : URL(curl_url()), Easy(curl_easy_init()), Multi(curl_multi_init())
+    {
+        if (!URL || !Easy || !Multi)
+            throw std::bad_alloc();
+    }
+    ~TCurlHandles()
+    {
+        if (Added)
+            curl_multi_remove_handle(Multi, Easy);
+        curl_multi_cleanup(Multi);
+        curl_easy_cleanup(Easy);
+        curl_url_cleanup(URL);
+    }
+    TCurlHandles(const TCurlHandles &) = delete;
+    TCurlHandles &operator=(const TCurlHandles &) = delete;
+
+    CURLU *URL;
+    CURL *Easy;
+    CURLM *Multi;
+    bool Added = false;
+};
+
+void SetOptions(CURL *Easy, const TFetchOptions &Options, TTransfer &Transfer, char *ErrorText)
+{
+    curl_easy_setopt(Easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(Easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(Easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(Easy, CURLOPT_MAXREDIRS, long{PageFetchRedirectLimit});
+    curl_easy_setopt(Easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(Easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    // The system's certificates stay trusted: curl's directory of them is kept beside this file.
+    if (!Options.CAFile.empty())
+        curl_easy_setopt(Easy, CURLOPT_CAINFO, Options.CAFile.c_str());
+    curl_easy_setopt(Easy, CURLOPT_ACCEPT_ENCODING, ""); // every coding curl can decode
+    curl_easy_setopt(Easy, CURLOPT_USERAGENT, UserAgent.data());
+    curl_easy_setopt(Easy, CURLOPT_SHARE, SharedCookies());
+    curl_easy_setopt(Easy, CURLOPT_COOKIEFILE, ""); // the cookie engine on, reading no file
+    curl_easy_setopt(Easy, CURLOPT_CONNECTTIMEOUT_MS, ConnectLimitMs);
+    curl_easy_setopt(Easy, CURLOPT_TIMEOUT_MS, TotalLimitMs);
+    curl_easy_setopt(Easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t{PageFetchBodyLimit});
+    curl_easy_setopt(Easy, CURLOPT_BUFFERSIZE, ReadBufferSize);
+    curl_easy_setopt(Easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(Easy, CURLOPT_ERRORBUFFER, ErrorText);
+    curl_easy_setopt(Easy, CURLOPT_HEADERFUNCTION, OnHeaderLine);
+    curl_easy_setopt(Easy, CURLOPT_HEADERDATA, &Transfer);
+    curl_easy_setopt(Easy, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(Easy, CURLOPT_WRITEDATA, &Transfer);
+}
+
+// The failure of a fetch that got as far as Transfer shows: the last response's facts.
+THTTPFailure FailureAfter(THTTPErrorKind Kind, std::string_view URL, const TTransfer &Transfer)
+{
+    THTTPFailure Failure;
+    Failure.Kind = Kind;
+    Failure.URL = URL;
+    if (Transfer.Page.Hops.empty())
+        return Failure;
+    Failure.Status = Transfer.Page.Hops.back().Status;
+    Failure.Reason = Transfer.Reason;
+    Failure.Location = Transfer.Page.Hops.back().Location;
+    for (const auto &[Name, Value] : Transfer.Page.Headers) {
+        if (Name == "server")
+            Failure.Server = Value;
+        else if (Name == "retry-after")
+            Failure.RetryAfter = Value;
+        else if (Name == "cf-mitigated")
+            Failure.CfMitigated = Value;
+    }
+    return Failure;
+}
+
+} // namespace
+
+std::string_view PageFetchUserAgent()
+{
+    return UserAgent;
+}
+
+TFetchedPage FetchPage(std::string_view URL, const TFetchOptions &Options)
+{
+    const std::string Asked(URL);
+    SharedCookies(); // curl is initialised before its first handle
+    TCurlHandles Handles;
+    // curl would read up to a NUL, and guess a scheme where none is written.
+    if (Asked.find('\0') != std::string::npos ||
+        curl_url_set(Handles.URL, CURLUPART_URL, Asked.c_str(), 0) != CURLUE_OK)
+        Fail(THTTPErrorKind::BadURL, Asked, "not a URL that can be fetched");
+    char *Scheme = nullptr;
+    curl_url_get(Handles.URL, CURLUPART_SCHEME, &Scheme, 0);
+    const std::string SchemeText = Scheme ? Scheme : "";
+    curl_free(Scheme);
+    if (!EqualsIgnoringCase(SchemeText, "http") && !EqualsIgnoringCase(SchemeText, "https"))
+        Fail(THTTPErrorKind::UnsupportedScheme, Asked, "only http and https are fetched");
+
+    TTransfer Transfer;
+    Transfer.Easy = Handles.Easy;
+    char ErrorText[CURL_ERROR_SIZE] = "";
+    SetOptions(Handles.Easy, Options, Transfer, ErrorText);
+    curl_easy_setopt(Handles.Easy, CURLOPT_CURLU, Handles.URL);
+    curl_multi_add_handle(Handles.Multi, Handles.Easy);
+    Handles.Added = true;
+
+    // curl's own waits can last a second or more; polling for at most CancelPollMs lets a
+    // cancel end the fetch within that time, while activity on the sockets still wakes the
+    // loop at once. The loop also watches for silence: curl's low-speed check averages over
+    // several seconds, so it would let a stall run seconds past StallLimit.
+    auto LastData = std::chrono::steady_clock::now();
+    curl_off_t LastReceived = 0;
+    for (int Running = 1;;) {
+        if (Options.Cancel && Options.Cancel->load())
+            Fail(FailureAfter(THTTPErrorKind::Cancelled, Asked, Transfer), "cancelled");
+        const auto Now = std::chrono::steady_clock::now();
+        if (const curl_off_t Received = ReceivedBytes(Handles.Easy); Received != LastReceived) {
+            LastReceived = Received;
+            LastData = Now;
+        } else if (Now - LastData >= StallLimit) {
+            Fail(FailureAfter(THTTPErrorKind::TimeOut, Asked, Transfer),
+                 "no data for " + std::to_string(StallLimit.count()) + " s");
+        }
+        if (const CURLMcode Code = curl_multi_perform(Handles.Multi, &Running); Code != CURLM_OK)
+            Fail(FailureAfter(THTTPErrorKind::Connect, Asked, Transfer), curl_multi_strerror(Code));
+        if (Running == 0)
+            break;
+        curl_multi_poll(Handles.Multi, nullptr, 0, CancelPollMs, nullptr);
+    }
+    int Queued = 0;
+    const CURLMsg *Done = curl_multi_info_read(Handles.Multi, &Queued);
+    const CURLcode Result = Done ? Done->data.result : CURLE_FAILED_INIT;
+    if (Result != CURLE_OK) {
+        const THTTPErrorKind Kind = Transfer.TooLarge ? THTTPErrorKind::TooLarge : KindOf(Result);
+        Fail(FailureAfter(Kind, Asked, Transfer),
+             Transfer.TooLarge
+                 ? "the body is larger than " + std::to_string(PageFetchBodyLimit) + " bytes"
+             : ErrorText[0] ? std::string(ErrorText)
+                            : std::string(curl_easy_strerror(Result)));
+    }
+
+    TFetchedPage &Page = Transfer.Page;
+    const char *Final = nullptr;
+    curl_easy_getinfo(Handles.Easy, CURLINFO_EFFECTIVE_URL, &Final);
+    Page.FinalURL = Final ? Final : Asked;
+    Page.Status = Page.Hops.empty() ? 0 : Page.Hops.back().Status;
+    if (Page.Status >= 400 || Page.Status / 100 == 3)
+        Fail(FailureAfter(Page.Status >= 400 ? THTTPErrorKind::ErrorStatus
+                                             : THTTPErrorKind::Redirect,
+                          Asked, Transfer),
+             "status " + std::to_string(Page.Status) + " " + Printable(Transfer.Reason));
+    return std::move(Page);
+}
