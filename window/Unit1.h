@@ -15,6 +15,7 @@
 #pragma once
 
 #include "HTTPClient.h"
+#include "MetaTags.h"
 #include "SearchReport.h"
 #include "Waiting.h"
 #include "vxHTMLParser.h"
@@ -47,6 +48,10 @@ public:
 
     TvxHTMLParser vxHTMLParser1;
     THTTPClient IdHTTP1;
+
+    // How many tags holding "meta" the page that the view lists had; the view lists the first
+    // MetaTagListLimit of them.
+    std::size_t PageMetaTagCount() const { return FPageMetaTagCount; }
 
 public slots:
     void FormCreate();
@@ -83,7 +88,9 @@ private:
     TLoadedPage FailedPage(int Page, const QString &URL, std::string Reason) const;
     std::optional<QString> ReadBodyOuterHTML(const QPointer<TForm1> &Self);
     std::optional<std::string> Fetch(const QPointer<TForm1> &Self, const std::string &URL);
-    void ShowMetaTags(const TStringList &Tags);
+    std::optional<TMetaTagScan> ScanMetaTags(const QPointer<TForm1> &Self, std::string Page);
+    QString MetaTagLines(const TMetaTagScan &Scan);
+    bool ColourKeywords(const QPointer<TForm1> &Self, const QString &Listing);
     void ShowFetchFailure();
     QString SelectedURL() const;
     void ShowBusy();
@@ -95,6 +102,9 @@ private:
     unsigned FNavigations = 0;
     bool FClosing = false;
     bool FCentred = false;
+    std::size_t FPageMetaTagCount = 0;
+    bool FFilling = false;
+    bool FClickWaits = false;
     // Declared after IdHTTP1: its destructor ends the fetches that use the client.
     TWorkerPool FWorkers;
 };
