@@ -444,11 +444,7 @@ TEST_F(HTTPClient, RefusedURLsFailBeforeAnyConnection)
 
 TEST_F(HTTPClient, ClosedPortFailsToConnect)
 {
-    unsigned short Closed;
-    {
-        TFixtureServer Gone;
-        Closed = Gone.Port();
-    }
+    const unsigned short Closed = FixtureClosedPort();
     EXPECT_EQ(KindOf(FailureOf(Client, "http://127.0.0.1:" + std::to_string(Closed) + "/")),
               THTTPErrorKind::Connect);
 }

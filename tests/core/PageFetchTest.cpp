@@ -130,11 +130,7 @@ TEST_F(PageFetch, ErrorStatusesCarryTheirFacts)
 
 TEST_F(PageFetch, FailuresHaveTheirKinds)
 {
-    unsigned short Closed;
-    {
-        TFixtureServer Gone;
-        Closed = Gone.Port();
-    }
+    const unsigned short Closed = FixtureClosedPort();
     Server.SetRoute("/to-ftp",
                     FixtureAnswer(302, "", "text/html", "Location: ftp://127.0.0.1/\r\n"));
     const std::string Over = std::to_string(PageFetchBodyLimit + 1);

@@ -18,6 +18,8 @@ private slots:
     void FocusOrder();
     void ListHasTwoColumnsAndInertHeader();
     void Pictures();
+    void BusyPictureIsAnEndlessEighteenFrameMovie();
+    void IdlePictureIsATransparentStill();
 };
 
 void Form1LayoutTest::ControlsStandWhereTheDesignPutsThem_data()
@@ -170,6 +172,32 @@ void Form1LayoutTest::Pictures()
     const QPixmap Idle = Form.Image2->pixmap();
     QCOMPARE(Idle.size(), QSize(18, 18));
     QVERIFY(Idle.hasAlphaChannel());
+}
+
+void Form1LayoutTest::BusyPictureIsAnEndlessEighteenFrameMovie()
+{
+    QMovie Movie(":/pictures/busy.gif");
+    QVERIFY(Movie.isValid());
+    QCOMPARE(Movie.frameCount(), 18);
+    QCOMPARE(Movie.loopCount(), -1);
+    for (int Frame = 0; Frame < 18; ++Frame) {
+        QVERIFY(Movie.jumpToFrame(Frame));
+        const QImage Image = Movie.currentImage();
+        QCOMPARE(Image.size(), QSize(18, 18));
+        QCOMPARE(Movie.nextFrameDelay(), 60);
+        QVERIFY2(Image.hasAlphaChannel() && qAlpha(Image.pixel(0, 0)) == 0,
+                 qPrintable(QString("frame %1 has no transparent corner").arg(Frame)));
+    }
+}
+
+void Form1LayoutTest::IdlePictureIsATransparentStill()
+{
+    const QPixmap Picture(":/pictures/idle.png");
+    QCOMPARE(Picture.size(), QSize(18, 18));
+    QVERIFY(Picture.hasAlpha());
+    const QImage Image = Picture.toImage();
+    QCOMPARE(qAlpha(Image.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(Image.pixel(9, 9)), 255);
 }
 
 QTEST_MAIN(Form1LayoutTest)

@@ -7,8 +7,6 @@
 #include <QTextBlock>
 #include <QtTest>
 
-#include <cstring>
-
 namespace {
 
 const QString FetchFailure =
@@ -150,8 +148,9 @@ void InspectorTest::FailuresShowTheFailureMessage()
     Form.show();
     Form.Edit2->setText(QStringLiteral("internet"));
     Form.RichEdit1->setPlainText(QStringLiteral("an earlier page's tags"));
-    const QString Base = Path == "closed" ? QStringLiteral("http://127.0.0.1:%1/").arg(ClosedPort())
-                                          : QString::fromStdString(Server.BaseURL()) + Path;
+    const QString Base = Path == "closed"
+                             ? QStringLiteral("http://127.0.0.1:%1/").arg(FixtureClosedPort())
+                             : QString::fromStdString(Server.BaseURL()) + Path;
     ListRows(Form, {Base});
     TGaugeRecorder Shown(Form.vxCoolGauge1);
 
@@ -308,11 +307,7 @@ void InspectorTest::ClosingTheWindowDuringAFetchEndsTheProgramPromptly()
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--close-during-fetch") == 0)
-        return CloseDuringFetch(QString::fromLocal8Bit(argv[2]), argc, argv);
-    QApplication Application(argc, argv);
-    InspectorTest Test;
-    return QTest::qExec(&Test, argc, argv);
+    return WindowTestMain<InspectorTest>(argc, argv, {{"--close-during-fetch", CloseDuringFetch}});
 }
 
 #include "InspectorTest.moc"

@@ -51,10 +51,7 @@ int main(int argc, char **argv)
     for (const char *Name :
          {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
         setenv(Name, Folder.path().toLocal8Bit().constData(), 1);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication Application(argc, argv);
-    NoFilesTest Test;
-    return QTest::qExec(&Test, argc, argv);
+    return WindowTestMain<NoFilesTest>(argc, argv);
 }
 
 #include "NoFilesTest.moc"

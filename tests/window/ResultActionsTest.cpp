@@ -252,11 +252,7 @@ void ResultActionsTest::EnterSearchesAndEscStops()
 
 int main(int argc, char **argv)
 {
-    // The search of EnterSearchesAndEscStops loads its pages in the browser.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication Application(argc, argv);
-    ResultActionsTest Test;
-    return QTest::qExec(&Test, argc, argv);
+    return WindowTestMain<ResultActionsTest>(argc, argv);
 }
 
 #include "ResultActionsTest.moc"

@@ -118,7 +118,7 @@ void SearchReportTest::EmptyListSaysWhy()
 void SearchReportTest::FailedLoadIsReportedWithTheConnectMessage()
 {
     TForm1 Form;
-    Form.SearchHost = QStringLiteral("127.0.0.1:%1").arg(ClosedPort());
+    Form.SearchHost = QStringLiteral("127.0.0.1:%1").arg(FixtureClosedPort());
     Form.Edit2->setText(QStringLiteral("anything"));
     TMessageBoxAnswerer Boxes;
 
@@ -282,10 +282,7 @@ void SearchReportTest::ReportWindowTablesTheEngineResultsAndCopiesThem()
 
 int main(int argc, char **argv)
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication Application(argc, argv);
-    SearchReportTest Test;
-    return QTest::qExec(&Test, argc, argv);
+    return WindowTestMain<SearchReportTest>(argc, argv);
 }
 
 #include "SearchReportTest.moc"

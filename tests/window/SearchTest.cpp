@@ -137,7 +137,7 @@ void SearchTest::SearchStartedInsideAStoppedOneRunsFirstThenTheOldOneGoesOn()
 void SearchTest::FailedLoadEndsTheRunWithTheConnectMessage()
 {
     TForm1 Form;
-    Form.SearchHost = QStringLiteral("127.0.0.1:%1").arg(ClosedPort());
+    Form.SearchHost = QStringLiteral("127.0.0.1:%1").arg(FixtureClosedPort());
     Form.Edit2->setText(QStringLiteral("anything"));
     TMessageBoxAnswerer Boxes;
 
@@ -209,7 +209,6 @@ void SearchTest::WindowDeletedDuringAWaitEndsTheHandlerQuietly()
 
 static int CloseDuringSearch(const QString &Host, int argc, char **argv)
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication Application(argc, argv);
     TForm1 Form;
     Form.SearchHost = Host;
@@ -226,12 +225,7 @@ void SearchTest::ClosingTheWindowDuringAWaitEndsTheProgramPromptly()
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--close-during-search") == 0)
-        return CloseDuringSearch(QString::fromLocal8Bit(argv[2]), argc, argv);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication Application(argc, argv);
-    SearchTest Test;
-    return QTest::qExec(&Test, argc, argv);
+    return WindowTestMain<SearchTest>(argc, argv, {{"--close-during-search", CloseDuringSearch}});
 }
 
 #include "SearchTest.moc"

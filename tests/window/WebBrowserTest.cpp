@@ -299,7 +299,7 @@ void WebBrowserTest::LoadsReportWhereTheyEndedAndWhy()
     QSignalSpy Errors(&Browser, &TWebBrowser::NavigateError);
     const QString Base = Path.startsWith('/')
                              ? QString::fromStdString(Server.BaseURL())
-                             : QStringLiteral("http://127.0.0.1:%1").arg(ClosedPort());
+                             : QStringLiteral("http://127.0.0.1:%1").arg(FixtureClosedPort());
     Browser.Navigate(Base + (Path.startsWith('/') ? Path : QStringLiteral("/")));
 
     QTRY_COMPARE_WITH_TIMEOUT(Completed.size() + Errors.size(), 1, 30000);
@@ -465,13 +465,14 @@ void WebBrowserTest::KilledWindowLeavesNoHelper()
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--close-during-load") == 0)
-        return SearchInChild(QString::fromLocal8Bit(argv[2]), true, argc, argv);
-    if (argc == 3 && std::strcmp(argv[1], "--search-until-killed") == 0)
-        return SearchInChild(QString::fromLocal8Bit(argv[2]), false, argc, argv);
-    QApplication Application(argc, argv);
-    WebBrowserTest Test;
-    return QTest::qExec(&Test, argc, argv);
+    const auto InChild = [](bool CloseDuringTheWait) -> TChildMain {
+        return [CloseDuringTheWait](const QString &Record, int Argc, char **Argv) {
+            return SearchInChild(Record, CloseDuringTheWait, Argc, Argv);
+        };
+    };
+    return WindowTestMain<WebBrowserTest>(
+        argc, argv,
+        {{"--close-during-load", InChild(true)}, {"--search-until-killed", InChild(false)}});
 }
 
 #include "WebBrowserTest.moc"

@@ -14,33 +14,17 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <utility>
 
 inline QString HostOf(const TFixtureServer &Server)
 {
     return QStringLiteral("127.0.0.1:%1").arg(Server.Port());
-}
-
-// A loopback port on which nothing listens: one that was free a moment ago.
-inline unsigned short ClosedPort()
-{
-    const int Socket = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in Address{};
-    Address.sin_family = AF_INET;
-    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t Length = sizeof Address;
-    bind(Socket, reinterpret_cast<sockaddr *>(&Address), Length);
-    getsockname(Socket, reinterpret_cast<sockaddr *>(&Address), &Length);
-    close(Socket);
-    return ntohs(Address.sin_port);
 }
 
 // The number of requests the server has received for paths that start with Path.
@@ -231,4 +215,22 @@ inline void VerifyChildEndsPromptlyAfterClose(const QStringList &Arguments)
     QCOMPARE(Child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(Child.exitCode(), 0);
     QVERIFY2(EndedAfterMs < 1000, qPrintable(QString::number(EndedAfterMs)));
+}
+
+// The part of a test program that runs as the child of one of its cases: it gets the option's
+// argument, and makes its own application from argc and argv.
+using TChildMain = std::function<int(const QString &Argument, int argc, char **argv)>;
+
+// The main of every window test: "PROGRAM OPTION ARGUMENT" runs the child of that option,
+// anything else runs the test's cases.
+template <typename TTest>
+int WindowTestMain(int argc, char **argv,
+                   std::initializer_list<std::pair<std::string_view, TChildMain>> Children = {})
+{
+    for (const auto &[Option, Child] : Children)
+        if (argc == 3 && Option == argv[1])
+            return Child(QString::fromLocal8Bit(argv[2]), argc, argv);
+    QApplication Application(argc, argv);
+    TTest Test;
+    return QTest::qExec(&Test, argc, argv);
 }

@@ -1,8 +1,6 @@
 #include "vxCoolGauge.h"
 
 #include <QImage>
-#include <QMovie>
-#include <QPixmap>
 #include <QtTest>
 
 #include <functional>
@@ -67,8 +65,6 @@ private slots:
     void RangeSettersKeepMinBelowMaxAndProgressInside_data();
     void RangeSettersKeepMinBelowMaxAndProgressInside();
     void SettersRepaintAtOnceByTheirRules();
-    void BusyPictureIsAnEndlessEighteenFrameMovie();
-    void IdlePictureIsATransparentStill();
 };
 
 void TvxCoolGaugeTest::PropertiesHaveTheirDefaultsAndAreWritableByName_data()
@@ -529,32 +525,6 @@ void TvxCoolGaugeTest::SettersRepaintAtOnceByTheirRules()
                                                               .arg(Case.Paints)
                                                               .arg(Counter.Count)));
     }
-}
-
-void TvxCoolGaugeTest::BusyPictureIsAnEndlessEighteenFrameMovie()
-{
-    QMovie Movie(":/pictures/busy.gif");
-    QVERIFY(Movie.isValid());
-    QCOMPARE(Movie.frameCount(), 18);
-    QCOMPARE(Movie.loopCount(), -1);
-    for (int Frame = 0; Frame < 18; ++Frame) {
-        QVERIFY(Movie.jumpToFrame(Frame));
-        const QImage Image = Movie.currentImage();
-        QCOMPARE(Image.size(), QSize(18, 18));
-        QCOMPARE(Movie.nextFrameDelay(), 60);
-        QVERIFY2(Image.hasAlphaChannel() && qAlpha(Image.pixel(0, 0)) == 0,
-                 qPrintable(QString("frame %1 has no transparent corner").arg(Frame)));
-    }
-}
-
-void TvxCoolGaugeTest::IdlePictureIsATransparentStill()
-{
-    const QPixmap Picture(":/pictures/idle.png");
-    QCOMPARE(Picture.size(), QSize(18, 18));
-    QVERIFY(Picture.hasAlpha());
-    const QImage Image = Picture.toImage();
-    QCOMPARE(qAlpha(Image.pixel(0, 0)), 0);
-    QCOMPARE(qAlpha(Image.pixel(9, 9)), 255);
 }
 
 QTEST_MAIN(TvxCoolGaugeTest)
