@@ -97,6 +97,7 @@ TForm1::TForm1(QWidget *parent)
     connect(WebBrowser1, &TWebBrowser::NavigateComplete2, this,
             &TForm1::WebBrowser1NavigateComplete2);
     connect(WebBrowser1, &TWebBrowser::NavigateError, this, [this] { FNavigationFailed = true; });
+    FInspections = new TPageInspections(this, ListView1);
     FSearchReports = new TSearchReports(
         this, ListView1, WebBrowser1, [Self = QPointer<TForm1>(this)] { return IsGone(Self); },
         [this] { Button1->click(); });
@@ -378,23 +379,28 @@ std::optional<QString> TForm1::ReadBodyOuterHTML(const QPointer<TForm1> &Self)
     return Text;
 }
 
-QString TForm1::SelectedURL() const
+QTreeWidgetItem *TForm1::SelectedRow() const
 {
     const QList<QTreeWidgetItem *> Rows = ListView1->selectedItems();
     if (Rows.isEmpty())
         throw std::runtime_error("No row of the result list is selected");
-    return Rows.first()->text(1);
+    return Rows.first();
 }
 
-// Runs IdHTTP1.Get on a worker thread while this thread processes window events; nothing when
-// the window went away or is closing meanwhile.
-std::optional<std::string> TForm1::Fetch(const QPointer<TForm1> &Self, const std::string &URL)
+QString TForm1::SelectedURL() const
+{
+    return SelectedRow()->text(1);
+}
+
+// Runs PageFetch of Into.URL on a worker thread while this thread processes window events;
+// nothing when the window went away or is closing meanwhile.
+std::optional<std::string> TForm1::Fetch(const QPointer<TForm1> &Self, const TPageFetch &PageFetch,
+                                         TInspection &Into)
 {
     std::string Body;
-    THTTPClient &Client = IdHTTP1;
     if (!FWorkers.Run([&Self] { return IsGone(Self); },
-                      [&Body, &Client, &URL](const std::atomic<bool> &Cancel) {
-                          Body = Client.Get(URL, &Cancel);
+                      [&Body, &PageFetch, &Into](const std::atomic<bool> &Cancel) {
+                          Body = PageFetch(Into.URL, Cancel, Into);
                       }))
         return std::nullopt;
     return Body;
@@ -416,9 +422,11 @@ void TForm1::ShowMetaTags(const TStringList &Tags)
     End.insertText(Text);
 }
 
-void TForm1::ShowFetchFailure()
+// Why says why, for the user to act on, as long as the view shows the message.
+void TForm1::ShowFetchFailure(const std::string &Why)
 {
     RichEdit1->setPlainText(FetchFailure);
+    RichEdit1->setToolTip(QString::fromStdString(Why));
     Label3->setText(FetchFailureStatus);
     ShowIdle();
     vxCoolGauge1->SetProgress(0);
@@ -426,55 +434,79 @@ void TForm1::ShowFetchFailure()
 
 void TForm1::ListView1Click()
 {
-    Guarded([this] {
-        const QPointer<TForm1> Self(this);
-        // 1. Only a selected row is fetched.
-        if (!ListView1->selectedItems().isEmpty()) {
-            // 2. Busy.
-            vxCoolGauge1->SetProgress(5);
-            ShowBusy();
-            // 3. Empty views, and the status says where it connects.
-            const QString URL = SelectedURL();
-            Label3->setText(QStringLiteral("Connecting to - ") + URL);
+    Guarded([this] { InspectSelectedRow(TFetchCommand::MetaTags, PlainFetch(IdHTTP1)); });
+}
+
+void TForm1::GetMetaTagsOverHTTPS()
+{
+    Guarded(
+        [this] { InspectSelectedRow(TFetchCommand::HTTPSMetaTags, FollowingFetch(HTTPSCAFile)); });
+}
+
+void TForm1::ShowPageReport()
+{
+    FInspections->ShowReport();
+}
+
+// The click's work, with PageFetch as the page's fetch. The outcome goes onto the row fetched.
+void TForm1::InspectSelectedRow(TFetchCommand Command, const TPageFetch &PageFetch)
+{
+    const QPointer<TForm1> Self(this);
+    // 1. Only a selected row is fetched.
+    if (!ListView1->selectedItems().isEmpty()) {
+        // 2. Busy.
+        vxCoolGauge1->SetProgress(5);
+        ShowBusy();
+        // 3. Empty views, and the status says where it connects.
+        const QString URL = SelectedURL();
+        Label3->setText(QStringLiteral("Connecting to - ") + URL);
+        RichEdit1->clear();
+        RichEdit1->setToolTip(QString());
+        RichEdit2->clear();
+        TInspection Inspection;
+        Inspection.Command = Command;
+        QPersistentModelIndex Row;
+        // 4. Fetch the selected row's page and list its tags that hold "meta".
+        try {
+            QCoreApplication::processEvents();
+            if (IsGone(Self))
+                return;
+            Row = FInspections->RowOf(SelectedRow());
+            Inspection.URL = SelectedURL().toStdString();
+            const std::optional<std::string> Page = Fetch(Self, PageFetch, Inspection);
+            if (!Page)
+                return;
+            const std::string PageText = LowerCase(*Page);
             RichEdit1->clear();
-            RichEdit2->clear();
-            // 4. Fetch the selected row's page and list its tags that hold "meta".
-            try {
-                QCoreApplication::processEvents();
-                if (IsGone(Self))
-                    return;
-                const std::optional<std::string> Page = Fetch(Self, SelectedURL().toStdString());
-                if (!Page)
-                    return;
-                const std::string PageText = LowerCase(*Page);
-                RichEdit1->clear();
-                ShowMetaTags(ExtractMetaTags(PageText));
-                vxCoolGauge1->SetProgress(15);
-            } catch (const std::exception &) {
-                // 5. A failed fetch shows the failure message.
-                ShowFetchFailure();
-            }
-            // 6. So does a page without such a tag; 7. otherwise the keywords are coloured.
-            if (RichEdit1->document()->isEmpty()) {
-                ShowFetchFailure();
-            } else {
-                // The colouring's gauge values lie outside the gauge's range: they change
-                // nothing but a repaint of the same picture, and with tens of thousands of
-                // occurrences those repaints alone would hold the window for seconds.
-                const auto SetGauge = [this](int Value) {
-                    if (Value >= vxCoolGauge1->MinValue() && Value <= vxCoolGauge1->MaxValue())
-                        vxCoolGauge1->SetProgress(Value);
-                };
-                SetGauge(25);
-                RichEdit2->setPlainText(RichEdit1->toPlainText());
-                TStringList Keywords;
-                SplitDelimited(' ', Edit2->text().toStdString(), Keywords);
-                HighlightKeywords(*RichEdit1, *RichEdit2, Keywords, SetGauge);
-            }
+            ShowMetaTags(ExtractMetaTags(PageText));
+            vxCoolGauge1->SetProgress(15);
+        } catch (const std::exception &Error) {
+            // 5. A failed fetch shows the failure message.
+            RecordFailure(Error, Inspection);
+            ShowFetchFailure(Inspection.Failure);
         }
-        // 8. Idle again.
-        Label3->setText(IdleText);
-        ShowIdle();
-        vxCoolGauge1->SetProgress(0);
-    });
+        // 6. So does a page without such a tag; 7. otherwise the keywords are coloured.
+        if (RichEdit1->document()->isEmpty()) {
+            Inspection.Failure = NoMetaTagSentence();
+            ShowFetchFailure(Inspection.Failure);
+        } else {
+            // The colouring's gauge values lie outside the gauge's range: they change
+            // nothing but a repaint of the same picture, and with tens of thousands of
+            // occurrences those repaints alone would hold the window for seconds.
+            const auto SetGauge = [this](int Value) {
+                if (Value >= vxCoolGauge1->MinValue() && Value <= vxCoolGauge1->MaxValue())
+                    vxCoolGauge1->SetProgress(Value);
+            };
+            SetGauge(25);
+            RichEdit2->setPlainText(RichEdit1->toPlainText());
+            TStringList Keywords;
+            SplitDelimited(' ', Edit2->text().toStdString(), Keywords);
+            HighlightKeywords(*RichEdit1, *RichEdit2, Keywords, SetGauge);
+        }
+        FInspections->Record(Row, std::move(Inspection));
+    }
+    // 8. Idle again.
+    Label3->setText(IdleText);
+    ShowIdle();
+    vxCoolGauge1->SetProgress(0);
 }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "HTTPClient.h"
+#include "PageInspection.h"
 #include "SearchReport.h"
 #include "Waiting.h"
 #include "vxHTMLParser.h"
@@ -48,12 +49,21 @@ public:
     TvxHTMLParser vxHTMLParser1;
     THTTPClient IdHTTP1;
 
+    // Extra trusted certificates of the HTTPS fetch, for tests against a loopback server with a
+    // certificate of their own; the program never sets it.
+    std::string HTTPSCAFile;
+
 public slots:
     void FormCreate();
     void Button1Click();
     void Button3Click();
     void ListView1Click();
     void WebBrowser1NavigateComplete2();
+    // The row menu's "Get meta tags over HTTPS, following redirects" for the selected row: the
+    // click's work with the fetch that follows redirects.
+    void GetMetaTagsOverHTTPS();
+    // Opens the page report of the selected row (also Ctrl+I).
+    void ShowPageReport();
     // Opens the search report of the last run (also Ctrl+R).
     void ShowSearchReport();
 
@@ -82,15 +92,19 @@ private:
     TLoadedPage LoadedPage(int Page, const QString &URL, std::string Body) const;
     TLoadedPage FailedPage(int Page, const QString &URL, std::string Reason) const;
     std::optional<QString> ReadBodyOuterHTML(const QPointer<TForm1> &Self);
-    std::optional<std::string> Fetch(const QPointer<TForm1> &Self, const std::string &URL);
+    void InspectSelectedRow(TFetchCommand Command, const TPageFetch &PageFetch);
+    std::optional<std::string> Fetch(const QPointer<TForm1> &Self, const TPageFetch &PageFetch,
+                                     TInspection &Into);
     void ShowMetaTags(const TStringList &Tags);
-    void ShowFetchFailure();
+    void ShowFetchFailure(const std::string &Why);
+    QTreeWidgetItem *SelectedRow() const;
     QString SelectedURL() const;
     void ShowBusy();
     void ShowIdle();
 
     QMovie *FBusyMovie = nullptr;
     TSearchReports *FSearchReports = nullptr;
+    TPageInspections *FInspections = nullptr;
     bool FNavigationFailed = false;
     unsigned FNavigations = 0;
     bool FClosing = false;
