@@ -21,11 +21,29 @@ constexpr int InspectionRole = Qt::UserRole + 1;
 // The column whose cell shows the warning icon: the URL's.
 constexpr int IconColumn = 1;
 
+// The start of Body up to PageFactsLimit bytes, cut before its first "<" past the
+// PageFactsTagLimit-th; a "<" that starts no tag only makes the part shorter.
+std::string_view FactsPart(std::string_view Body)
+{
+    Body = Body.substr(0, PageFactsLimit);
+    std::size_t At = 0;
+    for (std::size_t Tags = 0;; ++Tags) {
+        At = Body.find('<', At);
+        if (At == std::string_view::npos)
+            return Body;
+        if (Tags == PageFactsTagLimit)
+            return Body.substr(0, At);
+        ++At;
+    }
+}
+
 void ReadFacts(const std::string &Body, TInspection &Into)
 {
+    const std::string_view Part = FactsPart(Body);
     Into.PageArrived = true;
     Into.BodyBytes = Body.size();
-    Into.Facts = ReadPageFacts(std::string_view(Body).substr(0, PageFactsLimit));
+    Into.FactsBytes = Part.size();
+    Into.Facts = ReadPageFacts(Part);
 }
 
 } // namespace

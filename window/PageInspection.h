@@ -42,8 +42,12 @@ enum class TFetchCommand
 // The command's name as its menu entry shows it.
 QString CommandName(TFetchCommand Command);
 
-// The facts are read from at most this much of the page; a head lies far inside it.
+// The facts are read from at most this many bytes and tags of the page; a head lies far inside
+// them. The parser's time grows with the square of the nesting: thousands of nested elements
+// take seconds, and a fetch waits for its facts (a window that closes, too). The first 4096
+// tags nested as deep as they go take about half a second.
 inline constexpr std::size_t PageFactsLimit = 2 * 1024 * 1024;
+inline constexpr std::size_t PageFactsTagLimit = 4096;
 
 // One fetch of a row's page, as the page report shows it.
 struct TInspection
@@ -57,6 +61,7 @@ struct TInspection
     std::string Failure;
     bool PageArrived = false;
     std::size_t BodyBytes = 0;
+    std::size_t FactsBytes = 0; // the facts come from the page's first FactsBytes bytes
     TPageFacts Facts;
 };
 

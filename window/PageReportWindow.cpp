@@ -101,10 +101,13 @@ void AddFacts(QStringList &Lines, const TInspection &Inspection)
     Lines << QStringLiteral("  Declared charset: ") + ValueOrNone(Facts.Charset)
           << QStringLiteral("  H1 elements: %1").arg(Facts.H1Count)
           << QStringLiteral("  Meta tags: %1 (in the table below)").arg(Facts.MetaTags.size());
-    if (Inspection.BodyBytes > PageFactsLimit)
-        Lines << QStringLiteral("  The page has %1 bytes; these facts come from its first %2.")
+    if (Inspection.FactsBytes < Inspection.BodyBytes)
+        Lines << QStringLiteral("  The page has %1 bytes; these facts come from its first %2 "
+                                "(at most %3 tags and %4 MiB).")
                      .arg(Inspection.BodyBytes)
-                     .arg(PageFactsLimit);
+                     .arg(Inspection.FactsBytes)
+                     .arg(PageFactsTagLimit)
+                     .arg(PageFactsLimit / (1024 * 1024));
 }
 
 QString ReportText(const QString &RowURL, const TInspection *Inspection)

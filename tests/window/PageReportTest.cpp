@@ -10,6 +10,8 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include <cstring>
+
 namespace {
 
 const QString FetchFailure =
@@ -107,6 +109,7 @@ private slots:
     void HTTPSCommandFollowsRedirects();
     void ReportShowsHopsHeadersAndFacts();
     void ReportOfThePlainGetAndOfAFailure();
+    void FactsOfALongPageComeFromItsStart();
 };
 
 void PageReportTest::FailedFetchMarksTheRow_data()
@@ -277,8 +280,8 @@ void PageReportTest::ReportShowsHopsHeadersAndFacts()
                             "Description\t\t\t\t\t" +
                             QString::fromUtf8("Fresh café in town\n") +
                             "robots\t\t\t\t\tnoindex, follow\n"
-                            "\tog:title\t\t\t\t" + QString::fromUtf8("Café\n") +
-                            "\t\t\t\tname\ttab here\n"));
+                            "\tog:title\t\t\t\t" +
+                            QString::fromUtf8("Café\n") + "\t\t\t\tname\ttab here\n"));
 }
 
 void PageReportTest::ReportOfThePlainGetAndOfAFailure()
@@ -294,8 +297,11 @@ void PageReportTest::ReportOfThePlainGetAndOfAFailure()
     QVERIFY(Report);
     QString Text = Report->Summary->toPlainText();
     QVERIFY2(Text.contains(QString::fromStdString("Command: Get meta tags\n"
-                                                  "Answers:\n  1. 200 " + Site + "\n"
-                                                  "Final URL: " + Site + "\n")),
+                                                  "Answers:\n  1. 200 " +
+                                                  Site +
+                                                  "\n"
+                                                  "Final URL: " +
+                                                  Site + "\n")),
              qPrintable(Text));
     QVERIFY(Text.contains("  Title: Fixture Site\n"));
     QCOMPARE(Report->MetaTags->rowCount(), 4);
@@ -304,11 +310,43 @@ void PageReportTest::ReportOfThePlainGetAndOfAFailure()
     ClickRow(Form, 1);
     QTest::keyClick(&Form, Qt::Key_I, Qt::ControlModifier);
     Text = Report->Summary->toPlainText();
-    QVERIFY2(Text.contains(QString::fromStdString("  1. 403 " + Challenge + "\n")), qPrintable(Text));
+    QVERIFY2(Text.contains(QString::fromStdString("  1. 403 " + Challenge + "\n")),
+             qPrintable(Text));
     QVERIFY(Text.contains("  Server: cloudflare\n  cf-mitigated: challenge\n"));
     QVERIFY(Text.contains("Outcome: " + SentenceFor(Challenge, false)));
     QVERIFY(!Text.contains("Title:"));
     QCOMPARE(Report->MetaTags->rowCount(), 0);
+}
+
+void PageReportTest::FactsOfALongPageComeFromItsStart()
+{
+    // Nested as deep as a hostile page nests, which the parser reads in time quadratic in the
+    // depth; the H1 lies beyond the part that is read.
+    std::string Page = "<html><head><title>Deep</title></head><body>";
+    const std::size_t Head = Page.size();
+    for (int I = 0; I < 20000; ++I)
+        Page += "<div>";
+    Page += "<h1>Far</h1></body></html>";
+    TFixtureServer Server;
+    Server.SetRoute("/deep.html", FixtureAnswer(200, Page));
+    TForm1 Form;
+    Form.show();
+    const std::string URL = Server.BaseURL() + "/deep.html";
+    ListRows(Form, {QString::fromStdString(URL)});
+    ClickRow(Form, 0);
+
+    TPageReportWindow *Report = OpenReportByKey(Form);
+    QVERIFY(Report);
+    const QString Text = Report->Summary->toPlainText();
+    // Six "<" before the divs, so the part ends before the 4091st div.
+    const std::size_t Read = Head + (4096 - 6) * std::strlen("<div>");
+    QVERIFY2(Text.contains(QStringLiteral("  The page has %1 bytes; these facts come from its "
+                                          "first %2 (at most 4096 tags and 2 MiB).")
+                               .arg(Page.size())
+                               .arg(Read)),
+             qPrintable(Text));
+    QVERIFY(Text.contains("  Title: Deep\n"));
+    QVERIFY(Text.contains("  H1 elements: 0\n"));
 }
 
 int main(int argc, char **argv)
