@@ -11,8 +11,6 @@
 
 int main(int argc, char *argv[])
 {
-    // The browser engine, loaded later as a plugin, needs this before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication Application(argc, argv);
     QApplication::setApplicationName(ApplicationTitle);
     SetDesktopIdentity();

@@ -3,8 +3,7 @@
 // only: it copies the rest of the page once per tag). Every benchmark counts the page bytes;
 // "s_per_byte" is the cost per page byte, which must not grow with the page.
 #include "MetaTags.h"
-
-#include "../tests/core/MetaTagsLiteral.h"
+#include "MetaTagsLiteral.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,16 +5,19 @@
 // Every benchmark counts the page bytes, line breaks included, so the MB/s compare directly.
 // Also measured: the cost of an attached OnParsing beside a bare indirect call per character,
 // the heap a parse of the 20 MB page holds, and malformed input at two sizes, whose cost per
-// byte must not grow with the size.
+// byte must not grow with the size. Each page is parsed once and held against the parser's
+// literal reading before it is measured: a parser that reads a page wrongly is not measured.
 // On a shared machine the processors of one host need not be alike: pin a run to one of them
 // (taskset -c 0 bench_parser), so that every figure of the run comes from the same processor.
 #include "vxHTMLParser.h"
+#include "vxHTMLParserLiteral.h"
 
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
 #include <malloc.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +49,14 @@ struct TPage
         const std::size_t Before = HeapInUse();
         Parser.HTML.SetText(Text);
         ListBytes = HeapInUse() - Before;
+        TLiteralParser Literal;
+        Literal.Parse(Parser.HTML);
+        Parser.Parse();
+        if (!(Parser.Parsed == Literal.Parsed)) {
+            std::fprintf(stderr, "The parser reads a page of %zu bytes otherwise than literally\n",
+                         Text.size());
+            std::abort();
+        }
     }
 };
 

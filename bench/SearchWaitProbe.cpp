@@ -1,12 +1,19 @@
-// What a search costs while it waits: the window's process CPU and how quickly the window
-// answers an event, measured during the wait for a result page that the fixture server
-// answers after 3 s. Run under the offscreen platform:
-//   QT_QPA_PLATFORM=offscreen build/release/bin/search_wait_probe
+// What a search costs the window, against the fixture server:
+// - the first search against later ones: the time from the click to page 1 requested at the
+//   server, the first search clicked once the page loader has said it is ready;
+// - while a search waits for a page that the fixture answers after 3 s: the window's process
+//   CPU and how quickly the window answers an event;
+// - after the searches: the window's resident memory against a bare window's (YARDSTICK, run
+//   as a child under the same display), and the shared libraries mapped in the window that the
+//   bare window does not map.
+// Run it under the X server that users have, or any other platform:
+//   xvfb-run -a build/rel/bin/search_wait_probe build/rel/bin/startup_bare
 #include "FixtureServer.h"
 #include "Unit1.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QProcess>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -15,6 +22,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -22,12 +33,43 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+double Milliseconds(Clock::duration Duration)
+{
+    return std::chrono::duration<double, std::milli>(Duration).count();
+}
+
 double ProcessCpuSeconds()
 {
     rusage Usage{};
     getrusage(RUSAGE_SELF, &Usage);
     return double(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) +
            double(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
+}
+
+double Median(std::vector<double> Values)
+{
+    std::sort(Values.begin(), Values.end());
+    return Values[Values.size() / 2];
+}
+
+double RssMB(const std::string &Process)
+{
+    std::ifstream Status("/proc/" + Process + "/status");
+    for (std::string Line; std::getline(Status, Line);)
+        if (Line.starts_with("VmRSS:"))
+            return std::stod(Line.substr(6)) / 1024;
+    return -1;
+}
+
+std::set<std::string> MappedLibraries(const std::string &Process)
+{
+    std::ifstream Maps("/proc/" + Process + "/maps");
+    std::set<std::string> Libraries;
+    for (std::string Line; std::getline(Maps, Line);)
+        if (const std::size_t Path = Line.find('/');
+            Path != std::string::npos && Line.find(".so", Path) != std::string::npos)
+            Libraries.insert(Line.substr(Line.rfind('/') + 1));
+    return Libraries;
 }
 
 class TProbeEvent : public QEvent
@@ -48,34 +90,78 @@ protected:
     {
         if (Event->type() != QEvent::User)
             return QObject::event(Event);
-        const auto Delay = Clock::now() - static_cast<TProbeEvent *>(Event)->Posted;
-        DelaysMs.push_back(std::chrono::duration<double, std::milli>(Delay).count());
+        DelaysMs.push_back(Milliseconds(Clock::now() - static_cast<TProbeEvent *>(Event)->Posted));
         return true;
     }
 };
 
-} // namespace
-
-int main(int argc, char *argv[])
+// Notes when each request reached the server, watching from a thread of its own.
+class TRequestWatch
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication Application(argc, argv);
-    TFixtureServer Server;
-    TForm1 Form;
-    Form.SearchHost = QStringLiteral("127.0.0.1:%1").arg(Server.Port());
-    Form.Edit2->setText(QStringLiteral("slow"));
-    Form.show();
+public:
+    explicit TRequestWatch(const TFixtureServer &Server)
+        : FWatcher([this, &Server] {
+              while (!FStop) {
+                  const std::size_t Count = Server.Requests().size();
+                  const Clock::time_point Now = Clock::now();
+                  {
+                      const std::lock_guard Lock(FMutex);
+                      FArrivals.resize(Count, Now);
+                  }
+                  std::this_thread::sleep_for(std::chrono::microseconds(250));
+              }
+          })
+    {}
+    ~TRequestWatch()
+    {
+        FStop = true;
+        FWatcher.join();
+    }
 
+    std::size_t Count() const
+    {
+        const std::lock_guard Lock(FMutex);
+        return FArrivals.size();
+    }
+    Clock::time_point Arrival(std::size_t Request) const
+    {
+        const std::lock_guard Lock(FMutex);
+        return FArrivals.at(Request);
+    }
+
+private:
+    std::atomic<bool> FStop = false;
+    mutable std::mutex FMutex;
+    std::vector<Clock::time_point> FArrivals;
+    std::thread FWatcher;
+};
+
+// Runs a whole search for Keywords and returns the time from its click to page 1 requested.
+double TimeToPage1(TForm1 &Form, const TRequestWatch &Requests, const QString &Keywords)
+{
+    Form.Edit2->setText(Keywords);
+    const std::size_t Before = Requests.Count();
+    const Clock::time_point Click = Clock::now();
+    Form.Button1->click(); // the whole search runs in here
+    while (Requests.Count() == Before)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return Milliseconds(Requests.Arrival(Before) - Click);
+}
+
+// The window's CPU and event delay while it waits for a page answered after 3 s.
+void ProbeTheWait(TForm1 &Form, const TFixtureServer &Server)
+{
     TProbeReceiver Receiver;
     std::atomic<bool> Probing = false;
     std::thread Poster;
     double CpuAtStart = 0;
     Clock::time_point WallAtStart;
     double CpuPercent = 0;
+    const std::size_t Before = Server.Requests().size();
 
     QTimer Watch;
     QObject::connect(&Watch, &QTimer::timeout, &Form, [&] {
-        if (Server.Requests().empty() || Probing)
+        if (Server.Requests().size() == Before || Probing)
             return;
         Watch.stop();
         Probing = true;
@@ -94,22 +180,78 @@ int main(int argc, char *argv[])
         });
     });
     Watch.start(5);
-    QTimer::singleShot(0, &Form, [&] {
-        Form.Button1Click();
-        QApplication::quit();
-    });
-    QApplication::exec();
+    Form.Edit2->setText(QStringLiteral("slow"));
+    Form.Button1->click();
+    Probing = false;
     if (Poster.joinable())
         Poster.join();
 
     std::vector<double> &Delays = Receiver.DelaysMs;
     if (Delays.empty()) {
-        std::printf("no probe events were delivered\n");
-        return 1;
+        std::printf("search wait: no probe events were delivered\n");
+        return;
     }
     std::sort(Delays.begin(), Delays.end());
     std::printf("search wait: CPU %.2f%% of one core; event delivery over %zu events: "
                 "median %.3f ms, max %.3f ms\n",
                 CpuPercent, Delays.size(), Delays[Delays.size() / 2], Delays.back());
-    return 0;
+}
+
+// The window's memory and libraries after its searches, against the yardstick's.
+void CompareWithYardstick(const QString &Yardstick)
+{
+    const double WindowRss = RssMB("self");
+    const std::set<std::string> WindowLibraries = MappedLibraries("self");
+    std::printf("window process after the searches: RSS %.1f MB\n", WindowRss);
+    if (Yardstick.isEmpty())
+        return;
+    QProcess Bare;
+    Bare.start(Yardstick, {});
+    if (!Bare.waitForStarted())
+        return;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::string Process = std::to_string(Bare.processId());
+    const double BareRss = RssMB(Process);
+    const std::set<std::string> BareLibraries = MappedLibraries(Process);
+    Bare.kill();
+    Bare.waitForFinished();
+    std::printf("bare window: RSS %.1f MB; the window's: %.2f times\n", BareRss,
+                WindowRss / BareRss);
+    std::printf("libraries mapped in the window and not in the bare window:");
+    for (const std::string &Library : WindowLibraries)
+        if (!BareLibraries.contains(Library))
+            std::printf(" %s", Library.c_str());
+    std::printf("\n");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication Application(argc, argv);
+    const QString Yardstick = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    TFixtureServer Server;
+    TRequestWatch Requests(Server);
+    TForm1 Form;
+    Form.SearchHost = QStringLiteral("127.0.0.1:%1").arg(Server.Port());
+    const Clock::time_point Shown = Clock::now();
+    Form.show();
+
+    QTimer::singleShot(0, &Form, [&] {
+        while (!Form.WebBrowser1->HelperReady())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        std::printf("page loader ready %.0f ms after the window was shown\n",
+                    Milliseconds(Clock::now() - Shown));
+        const double First = TimeToPage1(Form, Requests, QStringLiteral("first"));
+        std::vector<double> Later;
+        for (int Search = 0; Search < 5; ++Search)
+            Later.push_back(TimeToPage1(Form, Requests, QStringLiteral("later")));
+        std::printf("click to page 1 requested: first search %.1f ms, later searches median "
+                    "%.1f ms of %zu: %.2f times\n",
+                    First, Median(Later), Later.size(), First / Median(Later));
+        ProbeTheWait(Form, Server);
+        CompareWithYardstick(Yardstick);
+        QApplication::quit();
+    });
+    return QApplication::exec();
 }

@@ -3,6 +3,7 @@
 #include "Text.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 namespace {
@@ -105,10 +106,15 @@ std::vector<std::size_t> OverwriteEach(std::span<CharT> Scratch,
 
 TStringList ExtractMetaTags(std::string_view PageText)
 {
+    return ExtractMetaTags(PageText, std::numeric_limits<std::size_t>::max()).Tags;
+}
+
+TMetaTagScan ExtractMetaTags(std::string_view PageText, std::size_t Limit)
+{
     // The copy S of the page is never built: it is always the kept text followed by the part of
     // the page from Rest on. The kept text holds neither "<" nor ">", so the first "<" (A) and
     // the first ">" (B) of S are those of the page from Rest on.
-    TStringList Pieces;
+    TMetaTagScan Scan;
     TKeptText Kept;
     const std::size_t LastMeta = PageText.rfind(Meta);
     std::size_t Rest = 0;
@@ -128,13 +134,16 @@ TStringList ExtractMetaTags(std::string_view PageText)
             continue;
         }
         const std::string_view Piece = PageText.substr(A, B - A + 1);
-        if (Contains(Piece, Meta))
-            Pieces.Add(std::string(Piece));
+        if (Contains(Piece, Meta)) {
+            if (Scan.Count < Limit)
+                Scan.Tags.Add(std::string(Piece));
+            ++Scan.Count;
+        }
         Kept.Append(PageText.substr(Rest, A - Rest));
         Rest = B + 1;
         A = PageText.find('<', Rest);
     }
-    return Pieces;
+    return Scan;
 }
 
 void SplitDelimited(char Delimiter, std::string_view Text, TStringList &List)

@@ -21,6 +21,20 @@
 // scan moves on after it; when no ">" follows at all, the scan ends, since no piece can form.
 TStringList ExtractMetaTags(std::string_view PageText);
 
+// The most tag lines that the meta-tag view lists: a page flooded with tags is listed up to
+// them, so that a hostile page cannot hold the window or its memory.
+inline constexpr std::size_t MetaTagListLimit = 10'000;
+
+// The first pieces of a scan, up to a limit, and how many the whole scan gives.
+struct TMetaTagScan
+{
+    TStringList Tags;
+    std::size_t Count = 0;
+};
+
+// The scan of ExtractMetaTags that keeps only its first Limit pieces and counts the rest.
+TMetaTagScan ExtractMetaTags(std::string_view PageText, std::size_t Limit);
+
 // Empties List, then appends the items of Text: runs of bytes 1 to 32 separate items and never
 // make an empty item; an item that starts with '"' is a quoted phrase, up to the next '"' that
 // is not doubled, with each doubled '"' standing for one and blanks kept; text right after its

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #ifdef __SSE2__
@@ -174,7 +175,7 @@ bool EqualsUpper(std::string_view S, std::string_view T)
 }
 
 // GetAttribute, as a piece of Tag; inlined where the parser reads its own attributes.
-[[gnu::always_inline]] inline std::string_view FindAttribute(std::string_view Tag,
+[[gnu::always_inline]] inline std::string_view AttributeView(std::string_view Tag,
                                                              std::string_view Name)
 {
     const std::size_t Found = PosUpper(Name, Tag);
@@ -187,7 +188,7 @@ bool EqualsUpper(std::string_view S, std::string_view T)
 }
 
 // TextBetween, as a piece of Text.
-std::string_view Between(std::string_view Text, char Character)
+std::string_view TextBetweenView(std::string_view Text, char Character)
 {
     const std::size_t First = Text.find(Character);
     if (First == std::string_view::npos)
@@ -198,7 +199,7 @@ std::string_view Between(std::string_view Text, char Character)
 
 // Text.find(C), for a C that mostly stands among the first few characters, as the "=" and the
 // opening quote of an attribute do: those are looked at one by one before the rest is searched.
-std::size_t FindNear(std::string_view Text, char C)
+std::size_t FindNearTheFront(std::string_view Text, char C)
 {
     const std::size_t Near = std::min<std::size_t>(Text.size(), 8);
     for (std::size_t I = 0; I < Near; ++I)
@@ -208,87 +209,103 @@ std::size_t FindNear(std::string_view Text, char C)
 }
 
 // AttributeValue, as a piece of AttributeText.
-std::string_view ValueOf(std::string_view AttributeText)
+std::string_view AttributeValueView(std::string_view AttributeText)
 {
     std::string_view Value = AttributeText;
-    if (const std::size_t Equals = FindNear(Value, '='); Equals != std::string_view::npos)
+    if (const std::size_t Equals = FindNearTheFront(Value, '='); Equals != std::string_view::npos)
         Value.remove_prefix(Equals + 1);
-    // Between(Value, '"') when Value holds a double quote, found once.
-    if (const std::size_t Quote = FindNear(Value, '"'); Quote != std::string_view::npos) {
+    // TextBetweenView(Value, '"') when Value holds a double quote, found once.
+    if (const std::size_t Quote = FindNearTheFront(Value, '"'); Quote != std::string_view::npos) {
         const std::string_view After = Value.substr(Quote + 1);
         return After.substr(0, After.find('"'));
     }
-    return Between(Value, '\'');
+    return TextBetweenView(Value, '\'');
 }
 
-// Whether Letters, upper-case letters only, occur in S in any case. For a letter, clearing
-// bit 5 of a byte gives the letter exactly when the byte is the letter in either case.
-bool ContainsLetters(std::string_view S, std::string_view Letters)
+constexpr auto &ReadTagNames = TvxHTMLParser::ReadTagNames;
+// The number HandleTag is given for a tag whose name is none of ReadTagNames.
+constexpr std::size_t UnreadTag = ReadTagNames.size();
+
+static_assert(std::all_of(ReadTagNames.begin(), ReadTagNames.end(),
+                          [](std::string_view Name) {
+                              return !Name.empty() && Name.find(' ') == std::string_view::npos &&
+                                     std::all_of(Name.begin(), Name.end(),
+                                                 [](char C) { return UpperChar(C) == C; });
+                          }),
+              "a read tag name is upper-cased, not empty and holds no blank");
+
+// The number of Name in ReadTagNames, for the cases of HandleTag: a case for a name that is not
+// listed does not compile.
+consteval std::size_t ReadTag(std::string_view Name)
 {
-    for (std::size_t I = 0; I + Letters.size() <= S.size(); ++I) {
-        std::size_t K = 0;
-        while (K < Letters.size() && (S[I + K] & ~0x20) == Letters[K])
-            ++K;
-        if (K == Letters.size())
-            return true;
-    }
-    return false;
+    const auto Found = std::find(ReadTagNames.begin(), ReadTagNames.end(), Name);
+    if (Found == ReadTagNames.end())
+        throw "not one of ReadTagNames";
+    return std::size_t(Found - ReadTagNames.begin());
 }
 
-// The length and the upper-cased bytes of a text of up to seven characters in one number, for
-// a switch over tag names and extensions; 0 for a longer text, which is none of them.
-constexpr std::uint64_t Packed(std::string_view Text)
-{
-    if (Text.size() > 7)
-        return 0;
-    std::uint64_t Result = Text.size();
-    for (const char C : Text)
-        Result = Result << 8 | static_cast<unsigned char>(UpperChar(C));
-    return Result;
-}
-
-// Whether Tag may be one of the tags read by name (A, IMG, FRAME, META, a comment, TITLE,
-// /TITLE). Most tags are none of them, and their first two characters tell, so the scanner
-// asks this before it hands a tag over. The table gives, for the first character of each of
-// those names in either case, the second one upper-cased: a blank for A, whose name ends there.
-// Bit 5 is cleared in the second characters, as MayBeKnownTag reads them; any other first
-// character has a byte with bit 5 set, which no second character matches.
-constexpr auto SecondOfKnownName = [] {
-    std::array<char, 256> Table{};
-    Table.fill(0x20);
-    for (const auto &[First, Second] : {std::pair{'A', ' '},
-                                        {'I', 'M'},
-                                        {'F', 'R'},
-                                        {'M', 'E'},
-                                        {'!', '-'},
-                                        {'T', 'I'},
-                                        {'/', 'T'}}) {
-        Table[static_cast<unsigned char>(First)] = char(Second & ~0x20);
-        Table[static_cast<unsigned char>(LowerChar(First))] = char(Second & ~0x20);
-    }
-    return Table;
+// A name longer than this is none of ReadTagNames, so no more of a tag is looked at for it.
+constexpr std::size_t LongestReadName = [] {
+    std::size_t Longest = 0;
+    for (const std::string_view Name : ReadTagNames)
+        Longest = std::max(Longest, Name.size());
+    return Longest;
 }();
 
-bool MayBeKnownTag(std::string_view Tag)
+// Whether a tag may be named by one of ReadTagNames, told by its first two characters in any
+// case. Most tags are none of them, and so are rejected without a look at their name. A tag of
+// one character reads as if a blank followed it: its name ends there either way.
+class TReadNameFilter
 {
-    // Worked out without branches, since which tags pass follows no pattern. A tag of one
-    // character reads as if a blank followed it. The second character is compared with bit 5
-    // cleared, which upper-cases a letter and lets a few other bytes pass as well (a blank as
-    // NUL, "-" as CR): such a tag costs a look by name and nothing more.
-    const char Second = SecondOfKnownName[static_cast<unsigned char>(Tag.empty() ? '\0' : Tag[0])];
-    const char Next = Tag.size() > 1 ? Tag[1] : ' ';
-    return (Next & ~0x20) == Second;
-}
+public:
+    constexpr TReadNameFilter()
+    {
+        for (const std::string_view Name : ReadTagNames) {
+            const char Second = Name.size() > 1 ? Name[1] : ' ';
+            for (const char First : {Name[0], LowerChar(Name[0])})
+                for (const char Next : {Second, LowerChar(Second)})
+                    FBits[Word(First, Next)] |= Bit(Next);
+        }
+    }
 
-// Packed(name of Tag), the name being the text before the first blank; 0 when the name is
-// none of the known ones.
-std::uint64_t PackedName(std::string_view Tag)
+    bool MayBeRead(std::string_view Tag) const
+    {
+        if (Tag.empty())
+            return false;
+        const char Next = Tag.size() > 1 ? Tag[1] : ' ';
+        return (FBits[Word(Tag[0], Next)] & Bit(Next)) != 0;
+    }
+
+private:
+    // Where FBits holds the bit of the pair First, Next, and which bit of its word that is.
+    static constexpr std::size_t Word(char First, char Next)
+    {
+        return std::size_t(static_cast<unsigned char>(First)) * 4 +
+               static_cast<unsigned char>(Next) / 64;
+    }
+    static constexpr std::uint64_t Bit(char Next)
+    {
+        return std::uint64_t(1) << (static_cast<unsigned char>(Next) % 64);
+    }
+
+    // One bit for each pair of a first and a second character, set for those of listed names.
+    std::array<std::uint64_t, 256 * 4> FBits{};
+};
+
+constexpr TReadNameFilter ReadNameFilter;
+
+// The number in ReadTagNames of the name of Tag, which is its text before the first blank (all
+// of it when it has none), upper-cased; UnreadTag when the name is not listed.
+std::size_t ReadTagOf(std::string_view Tag)
 {
-    if (!MayBeKnownTag(Tag))
-        return 0;
-    const std::string_view Head = Tag.substr(0, 8);
-    return Packed(
-        Head.substr(0, std::size_t(std::find(Head.begin(), Head.end(), ' ') - Head.begin())));
+    if (!ReadNameFilter.MayBeRead(Tag))
+        return UnreadTag;
+    const std::string_view Head = Tag.substr(0, LongestReadName + 1);
+    const std::string_view Name = Head.substr(0, Head.find(' '));
+    for (std::size_t I = 0; I < ReadTagNames.size(); ++I)
+        if (EqualsUpper(Name, ReadTagNames[I]))
+            return I;
+    return UnreadTag;
 }
 
 // What the filing asks of a link's scheme, each compared upper-cased. All four texts hold a
@@ -319,51 +336,82 @@ TScheme ReadScheme(std::string_view Link)
     return Scheme;
 }
 
+// Whether Letters, upper-case letters only, occur in S in any case. For a letter, clearing
+// bit 5 of a byte gives the letter exactly when the byte is the letter in either case.
+bool ContainsLettersInAnyCase(std::string_view S, std::string_view Letters)
+{
+    for (std::size_t I = 0; I + Letters.size() <= S.size(); ++I) {
+        std::size_t K = 0;
+        while (K < Letters.size() && (S[I + K] & ~0x20) == Letters[K])
+            ++K;
+        if (K == Letters.size())
+            return true;
+    }
+    return false;
+}
+
+// The length and the upper-cased bytes of an extension of up to seven characters in one number,
+// for a switch over extensions; 0 for a longer one, which none of the cases can be, since a
+// longer case does not compile.
+constexpr std::uint64_t ExtensionKey(std::string_view Extension)
+{
+    if (Extension.size() > 7) {
+        if (std::is_constant_evaluated())
+            throw "an extension of a case has at most seven characters";
+        return 0;
+    }
+    std::uint64_t Key = Extension.size();
+    for (const char C : Extension)
+        Key = Key << 8 | static_cast<unsigned char>(UpperChar(C));
+    return Key;
+}
+
 // The pair that takes a link with this extension, tested in this order (the first match
 // wins): HTML, Image, Media, Java, ASP, PERL, PHP, ActiveX. Null for none.
 TLocalRemote TParsed::*FileTypePair(std::string_view Extension)
 {
-    if (ContainsLetters(Extension, "HTM"))
+    if (ContainsLettersInAnyCase(Extension, "HTM"))
         return &TParsed::HTML;
-    switch (Packed(Extension)) {
-    case Packed(".JPG"):
-    case Packed(".JPEG"):
-    case Packed(".GIF"):
-    case Packed(".TIF"):
-    case Packed(".PCX"):
-    case Packed(".PNG"):
-    case Packed(".PSD"):
-    case Packed(".BMP"):
+    switch (ExtensionKey(Extension)) {
+    case ExtensionKey(".JPG"):
+    case ExtensionKey(".JPEG"):
+    case ExtensionKey(".GIF"):
+    case ExtensionKey(".TIF"):
+    case ExtensionKey(".PCX"):
+    case ExtensionKey(".PNG"):
+    case ExtensionKey(".PSD"):
+    case ExtensionKey(".BMP"):
         return &TParsed::Image;
-    case Packed(".AVI"):
-    case Packed(".MP3"):
-    case Packed(".AU"):
-    case Packed(".MOV"):
-    case Packed(".MPG"):
-    case Packed(".MPEG"):
+    case ExtensionKey(".AVI"):
+    case ExtensionKey(".MP3"):
+    case ExtensionKey(".AU"):
+    case ExtensionKey(".MOV"):
+    case ExtensionKey(".MPG"):
+    case ExtensionKey(".MPEG"):
         return &TParsed::Media;
-    case Packed(".JS"):
-    case Packed(".CLASS"):
-    case Packed(".JAVA"):
+    case ExtensionKey(".JS"):
+    case ExtensionKey(".CLASS"):
+    case ExtensionKey(".JAVA"):
         return &TParsed::Java;
-    case Packed(".ASP"):
+    case ExtensionKey(".ASP"):
         return &TParsed::ASP;
-    case Packed(".PL"):
-    case Packed(".CGI"):
+    case ExtensionKey(".PL"):
+    case ExtensionKey(".CGI"):
         return &TParsed::PERL;
     default:
         break;
     }
-    if (ContainsLetters(Extension, "PHP"))
+    if (ContainsLettersInAnyCase(Extension, "PHP"))
         return &TParsed::PHP;
-    if (Packed(Extension) == Packed(".CAB"))
+    if (ExtensionKey(Extension) == ExtensionKey(".CAB"))
         return &TParsed::ActiveX;
     return nullptr;
 }
 
 // Calls Event with a copy of Text: the copy and its clean-up stay out of the tag interpreter,
 // which most tags pass through without either.
-[[gnu::noinline]] void Call(const TOnFoundTag &Event, TvxHTMLParser &Sender, std::string_view Text)
+[[gnu::noinline]] void CallWithCopy(const TOnFoundTag &Event, TvxHTMLParser &Sender,
+                                    std::string_view Text)
 {
     Event(Sender, std::string(Text));
 }
@@ -377,10 +425,12 @@ TLocalRemote TParsed::*FileTypePair(std::string_view Extension)
 class TvxHTMLParser::TScanner
 {
 public:
-    // How a line is read. Events: some handler is attached. Title: none is, so text is read by
-    // the title alone. Plain: none is and the title is closed, so no text is kept, and a tag
-    // matters only when its name may be one that is read (MayBeKnownTag); a Plain reading
-    // stops where a tag opens the title.
+    // How a line is read. The reading is written once: a mode only states what is known before
+    // the line is read, so that the compiler drops the checks that cannot succeed, and every
+    // mode hands a tag to the same HandleTag by the same test (TakeTag). Events: a handler may
+    // be attached. Title: none is, and none can be, since only a handler attaches one. Plain:
+    // none is and the title is closed; a Plain reading stops after a tag that opens the title,
+    // and the rest of the line is read as Title.
     enum class TMode
     {
         Events,
@@ -388,23 +438,28 @@ public:
         Plain
     };
 
-    explicit TScanner(TvxHTMLParser &Parser) : Parser(Parser) {}
+    explicit TScanner(TvxHTMLParser &Parser) : FParser(Parser) {}
 
     // Reads Line from the offset From on. Returns the offset where a Plain reading stopped,
-    // or NotRead when the line is done.
+    // or LineDone when the line is done.
     template <TMode Mode>
     std::size_t ScanLine(std::string_view Line, std::size_t From, int N, int Total);
     void Finish();
 
-    static constexpr std::size_t NotRead = std::string_view::npos;
+    static constexpr std::size_t LineDone = std::string_view::npos;
 
 private:
-    void Notify(const char *From, const char *To, int N, int Total)
+    template <TMode Mode> static constexpr bool MayHaveHandlers = Mode == TMode::Events;
+    template <TMode Mode> bool InTitle() const { return Mode != TMode::Plain && FParser.FInTitle; }
+
+    template <TMode Mode> void Notify(const char *From, const char *To, int N, int Total)
     {
-        // OnParsing is checked before every call, since a handler may detach itself.
-        TvxHTMLParser &Sender = Parser;
-        for (auto Count = To - From; Sender.OnParsing && Count > 0; --Count)
-            Sender.OnParsing(Sender, N, Total);
+        if constexpr (MayHaveHandlers<Mode>) {
+            // OnParsing is checked before every call, since a handler may detach itself.
+            TvxHTMLParser &Sender = FParser;
+            for (auto Count = To - From; Sender.OnParsing && Count > 0; --Count)
+                Sender.OnParsing(Sender, N, Total);
+        }
     }
 
     // Takes From..To into the run of text; Ends tells that a "<" follows, which ends the run.
@@ -412,42 +467,42 @@ private:
     {
         if (From == To)
             return;
-        HasText = true;
+        FTextPending = true;
         // Outside the title the text is read by OnFoundText alone; not copying it when nobody
         // listens is much of the scanner's speed. OnParsing runs inside a run of text and could
         // attach OnFoundText there, so a run that goes on is kept while it is attached.
-        if (Mode != TMode::Plain &&
-            (Parser.InTitle ||
-             (Mode == TMode::Events && (Parser.OnFoundText || (!Ends && Parser.OnParsing)))))
-            TextBuffer.append(From, To);
+        if (InTitle<Mode>() ||
+            (MayHaveHandlers<Mode> && (FParser.OnFoundText || (!Ends && FParser.OnParsing))))
+            FTextBuffer.append(From, To);
     }
 
-    template <TMode Mode> void FlushText()
+    void FlushText()
     {
         // A run that was not kept has no reader (see AppendText): nothing changed since.
-        if (Mode != TMode::Plain && !TextBuffer.empty()) {
-            Parser.HandleText(TextBuffer);
-            TextBuffer.clear();
+        if (!FTextBuffer.empty()) {
+            FParser.HandleText(FTextBuffer);
+            FTextBuffer.clear();
         }
-        HasText = false;
+        FTextPending = false;
     }
 
     // Hands Tag over when anything may come of it: it goes to OnFoundTag or into the title, or
     // its name may be one that is read. True when a Plain reading must stop after it.
     template <TMode Mode> bool TakeTag(std::string_view Tag)
     {
-        if ((Mode != TMode::Plain && (Parser.OnFoundTag || Parser.InTitle)) || MayBeKnownTag(Tag)) {
-            Parser.HandleTag(Tag);
-            return Mode == TMode::Plain && Parser.InTitle;
+        if ((MayHaveHandlers<Mode> && FParser.OnFoundTag) || InTitle<Mode>() ||
+            ReadNameFilter.MayBeRead(Tag)) {
+            FParser.HandleTag(Tag);
+            return Mode == TMode::Plain && FParser.FInTitle;
         }
         return false;
     }
 
-    TvxHTMLParser &Parser;
-    std::string TextBuffer;
-    bool HasText = false;  // TextBuffer is not empty, also where its bytes were not kept
-    std::string TagBuffer; // the open tag's text from earlier lines, after its last "<"
-    bool InsideTag = false;
+    TvxHTMLParser &FParser;
+    std::string FTextBuffer;
+    bool FTextPending = false; // the run of text is not empty, even where it was not kept
+    std::string FTagBuffer;    // the open tag's text from earlier lines, after its last "<"
+    bool FInsideTag = false;
 };
 
 template <TvxHTMLParser::TScanner::TMode Mode>
@@ -458,24 +513,23 @@ std::size_t TvxHTMLParser::TScanner::ScanLine(std::string_view Line, std::size_t
     const char *P = Line.data() + From; // the first character not yet taken in
     const char *RunStart = P;           // where the text or the open tag's text begins
     // Held here rather than in the member, which every byte written to a buffer might alias.
-    bool Inside = InsideTag;
+    bool Inside = FInsideTag;
     // 64 bytes at a time, one bit for each "<" or ">" in them.
     for (const char *Chunk = P; Chunk < End; Chunk += 64) {
         const auto Count = std::min<std::size_t>(64, static_cast<std::size_t>(End - Chunk));
         for (std::uint64_t Bits = MarkBits(Line.data(), Chunk, Count); Bits != 0;
              Bits &= Bits - 1) {
             const char *const Mark = Chunk + static_cast<unsigned>(__builtin_ctzll(Bits));
-            if constexpr (Mode == TMode::Events)
-                Notify(P, Mark + 1, N, Total);
+            Notify<Mode>(P, Mark + 1, N, Total);
             P = Mark + 1;
             if (*Mark == '<') {
                 if (!Inside) {
                     AppendText<Mode>(RunStart, Mark, true);
-                    FlushText<Mode>();
+                    FlushText();
                     Inside = true;
-                } else if (!TagBuffer.empty()) {
+                } else if (!FTagBuffer.empty()) {
                     // A "<" inside a tag is kept, and the tag is what follows the last "<".
-                    TagBuffer.clear();
+                    FTagBuffer.clear();
                 }
                 RunStart = P;
                 continue;
@@ -491,34 +545,33 @@ std::size_t TvxHTMLParser::TScanner::ScanLine(std::string_view Line, std::size_t
             const std::string_view Tag(RunStart, static_cast<std::size_t>(Mark - RunStart));
             RunStart = P;
             bool Stop;
-            if (TagBuffer.empty()) {
+            if (FTagBuffer.empty()) {
                 Stop = TakeTag<Mode>(Tag);
             } else {
-                Stop = TakeTag<Mode>(TagBuffer.append(Tag));
-                TagBuffer.clear();
+                Stop = TakeTag<Mode>(FTagBuffer.append(Tag));
+                FTagBuffer.clear();
             }
             if (Stop) {
-                InsideTag = false;
+                FInsideTag = false;
                 return static_cast<std::size_t>(P - Line.data());
             }
         }
     }
-    if constexpr (Mode == TMode::Events)
-        Notify(P, End, N, Total);
+    Notify<Mode>(P, End, N, Total);
     if (Inside)
-        TagBuffer.append(RunStart, End);
+        FTagBuffer.append(RunStart, End);
     else
         AppendText<Mode>(RunStart, End, false);
-    InsideTag = Inside;
-    return NotRead;
+    FInsideTag = Inside;
+    return LineDone;
 }
 
 void TvxHTMLParser::TScanner::Finish()
 {
-    if (!HasText)
+    if (!FTextPending)
         return;
-    Parser.InTitle = false;
-    Parser.HandleText(TextBuffer);
+    FParser.FInTitle = false;
+    FParser.HandleText(FTextBuffer);
 }
 
 void TvxHTMLParser::Reset()
@@ -563,9 +616,9 @@ void TvxHTMLParser::Parse()
             if (Line.empty())
                 continue;
             std::size_t From = 0;
-            if (!InTitle)
+            if (!FInTitle)
                 From = Scanner.ScanLine<TScanner::TMode::Plain>(Line, 0, N, Total);
-            if (From != TScanner::NotRead)
+            if (From != TScanner::LineDone)
                 Scanner.ScanLine<TScanner::TMode::Title>(Line, From, N, Total);
         }
     }
@@ -574,62 +627,62 @@ void TvxHTMLParser::Parse()
 
 void TvxHTMLParser::HandleText(const std::string &Text)
 {
-    if (InTitle)
-        TitleText = Text;
+    if (FInTitle)
+        FTitleText = Text;
     else if (OnFoundText)
         OnFoundText(*this, Text);
 }
 
 void TvxHTMLParser::HandleTag(std::string_view Tag)
 {
-    if (InTitle && PosUpper(EndTag, Tag) == 0) {
-        TitleText.append(1, '<').append(Tag).append(1, '>');
+    if (FInTitle && PosUpper(FEndTag, Tag) == 0) {
+        FTitleText.append(1, '<').append(Tag).append(1, '>');
         return;
     }
     if (OnFoundTag && !Contains(Tag, "!--"))
-        Call(OnFoundTag, *this, Tag);
+        CallWithCopy(OnFoundTag, *this, Tag);
 
-    switch (PackedName(Tag)) {
-    case Packed("A"): {
-        const std::string_view Link = ValueOf(FindAttribute(Tag, "href"));
+    switch (ReadTagOf(Tag)) {
+    case ReadTag("A"): {
+        const std::string_view Link = AttributeValueView(AttributeView(Tag, "href"));
         FileLink(Link);
         Parsed.Hyperlinks.Add(Link);
         break;
     }
-    case Packed("IMG"):
-        Parsed.Images.Add(ValueOf(FindAttribute(Tag, "src")));
+    case ReadTag("IMG"):
+        Parsed.Images.Add(AttributeValueView(AttributeView(Tag, "src")));
         break;
-    case Packed("FRAME"):
-        Parsed.FramePages.Add(ValueOf(FindAttribute(Tag, "src")));
+    case ReadTag("FRAME"):
+        Parsed.FramePages.Add(AttributeValueView(AttributeView(Tag, "src")));
         break;
-    case Packed("META"): {
-        const std::string_view Name = ValueOf(FindAttribute(Tag, "name"));
+    case ReadTag("META"): {
+        const std::string_view Name = AttributeValueView(AttributeView(Tag, "name"));
         std::string_view Value;
         if (Pos("VALUE", Tag) >= 2)
-            Value = ValueOf(FindAttribute(Tag, "value"));
+            Value = AttributeValueView(AttributeView(Tag, "value"));
         if (Pos("CONTENT", Tag) >= 2)
-            Value = ValueOf(FindAttribute(Tag, "content"));
+            Value = AttributeValueView(AttributeView(Tag, "content"));
         if (EqualsUpper(Name, "KEYWORD"))
             Parsed.Keyword = Value;
         else if (EqualsUpper(Name, "DESCRIPTION"))
             Parsed.Description = Value;
         break;
     }
-    case Packed("!--"):
+    case ReadTag("!--"):
         // From the 5th character, 7 shorter than the tag: "!-- note --" gives "note".
         if (OnFoundComment)
-            Call(OnFoundComment, *this,
-                 Tag.size() > 7 ? Tag.substr(4, Tag.size() - 7) : std::string_view());
+            CallWithCopy(OnFoundComment, *this,
+                         Tag.size() > 7 ? Tag.substr(4, Tag.size() - 7) : std::string_view());
         break;
-    case Packed("TITLE"):
-        InTitle = true;
-        EndTag = "/TITLE";
+    case ReadTag("TITLE"):
+        FInTitle = true;
+        FEndTag = "/TITLE";
         break;
-    case Packed("/TITLE"):
-        InTitle = false;
-        EndTag.clear();
-        Parsed.Title = std::move(TitleText);
-        TitleText.clear();
+    case ReadTag("/TITLE"):
+        FInTitle = false;
+        FEndTag.clear();
+        Parsed.Title = std::move(FTitleText);
+        FTitleText.clear();
         break;
     default:
         break;
@@ -682,15 +735,15 @@ void TvxHTMLParser::FileLink(std::string_view Link)
 
 std::string TvxHTMLParser::GetAttribute(std::string_view Tag, std::string_view Name)
 {
-    return std::string(FindAttribute(Tag, Name));
+    return std::string(AttributeView(Tag, Name));
 }
 
 std::string TvxHTMLParser::AttributeValue(std::string_view AttributeText)
 {
-    return std::string(ValueOf(AttributeText));
+    return std::string(AttributeValueView(AttributeText));
 }
 
 std::string TvxHTMLParser::TextBetween(std::string_view Text, char Character)
 {
-    return std::string(Between(Text, Character));
+    return std::string(TextBetweenView(Text, Character));
 }

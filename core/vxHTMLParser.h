@@ -19,6 +19,7 @@
 
 #include "StringList.h"
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -81,6 +82,11 @@ public:
 
     void Parse();
 
+    // The names of the tags that Parse reads, upper-cased; any other tag is only reported. The
+    // scanner's filter of tag names and the cases of the tag interpreter are made from this list.
+    static constexpr auto ReadTagNames =
+        std::to_array<std::string_view>({"A", "IMG", "FRAME", "META", "!--", "TITLE", "/TITLE"});
+
     // The three steps that read an attribute.
 
     // The text of the attribute Name in Tag, name included: from the first occurrence of
@@ -102,7 +108,7 @@ private:
     void HandleTag(std::string_view Tag);
     void FileLink(std::string_view Link);
 
-    bool InTitle = false;
-    std::string TitleText;
-    std::string EndTag; // the tag that closes the title while InTitle holds
+    bool FInTitle = false;
+    std::string FTitleText;
+    std::string FEndTag; // the tag that closes the title while FInTitle holds
 };

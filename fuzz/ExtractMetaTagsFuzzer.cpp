@@ -2,8 +2,7 @@
 // of the page that holds "meta" and no earlier ">", the pieces must stand in the page in order
 // without overlap, and on pages small enough for it the literal scan must give the same list.
 #include "MetaTags.h"
-
-#include "../tests/core/MetaTagsLiteral.h"
+#include "MetaTagsLiteral.h"
 
 #include <cstddef>
 #include <cstdint>

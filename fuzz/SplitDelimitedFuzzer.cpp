@@ -3,8 +3,7 @@
 // each keyword's occurrence search, in bytes and in UTF-16 code units, must agree with the
 // literal search on small texts and leave exactly the found ranges overwritten on all.
 #include "MetaTags.h"
-
-#include "../tests/core/MetaTagsLiteral.h"
+#include "MetaTagsLiteral.h"
 
 #include <algorithm>
 #include <cstddef>

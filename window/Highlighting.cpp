@@ -1,12 +1,14 @@
 #include "Highlighting.h"
 
 #include "MetaTags.h"
+#include "Waiting.h"
 
 #include <QColor>
-#include <QString>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextEdit>
+
+#include <algorithm>
 
 namespace {
 
@@ -21,7 +23,14 @@ std::u16string_view CodeUnits(const QString &Text)
     return {QStringView(Text).utf16(), static_cast<std::size_t>(Text.size())};
 }
 
-// Ends the edit block also when a gauge callback throws, so the document never stays in it.
+QTextCharFormat BlueText()
+{
+    QTextCharFormat Blue;
+    Blue.setForeground(QColor(0, 0, 255));
+    return Blue;
+}
+
+// Ends the edit block also when an edit throws, so the document never stays in it.
 class TEditBlock
 {
 public:
@@ -34,39 +43,130 @@ private:
     QTextCursor &FCursor;
 };
 
+void Select(QTextCursor &Cursor, const TOccurrence &Occurrence)
+{
+    Cursor.setPosition(Occurrence.Start);
+    Cursor.setPosition(Occurrence.Start + Occurrence.Length, QTextCursor::KeepAnchor);
+}
+
+void SelectAndShow(QTextEdit &View, const TOccurrence &Occurrence)
+{
+    QTextCursor Cursor(View.document());
+    Select(Cursor, Occurrence);
+    View.setTextCursor(Cursor);
+    View.ensureCursorVisible();
+}
+
+// The blue ranges of the occurrences, in text order and joined where they overlap (a keyword
+// that holds '#' can be found over an earlier keyword's overwriting).
+std::vector<TOccurrence> BlueRanges(std::vector<TOccurrence> Found)
+{
+    std::sort(Found.begin(), Found.end(),
+              [](const TOccurrence &A, const TOccurrence &B) { return A.Start < B.Start; });
+    std::vector<TOccurrence> Ranges;
+    for (const TOccurrence &Next : Found) {
+        if (!Ranges.empty() && Next.Start <= Ranges.back().Start + Ranges.back().Length) {
+            const int End =
+                std::max(Ranges.back().Start + Ranges.back().Length, Next.Start + Next.Length);
+            Ranges.back().Length = End - Ranges.back().Start;
+        } else {
+            Ranges.push_back(Next);
+        }
+    }
+    return Ranges;
+}
+
+// Lines appended by one edit; this many stay far below a slice.
+constexpr qsizetype LinesPerEdit = 50;
+
+// Appends Text at the end of View, the ranges Blue (offsets in Text) in blue.
+bool AppendInSlices(QTextEdit &View, const QString &Text, const std::vector<TOccurrence> &Blue,
+                    TSlices &Slices)
+{
+    const QTextCharFormat Plain;
+    const QTextCharFormat BlueFormat = BlueText();
+    QTextCursor End(View.document());
+    End.movePosition(QTextCursor::End);
+    auto Range = Blue.begin();
+    for (qsizetype From = 0; From < Text.size();) {
+        qsizetype To = From;
+        for (qsizetype Line = 0; Line < LinesPerEdit && To < Text.size(); ++Line) {
+            const qsizetype Break = Text.indexOf(u'\n', To);
+            To = Break < 0 ? Text.size() : Break + 1;
+        }
+        {
+            const TEditBlock Block(End);
+            while (From < To) {
+                const bool InBlue = Range != Blue.end() && Range->Start <= From;
+                const qsizetype RunEnd =
+                    InBlue                ? std::min<qsizetype>(To, Range->Start + Range->Length)
+                    : Range != Blue.end() ? std::min<qsizetype>(To, Range->Start)
+                                          : To;
+                End.insertText(Text.sliced(From, RunEnd - From), InBlue ? BlueFormat : Plain);
+                From = RunEnd;
+                if (InBlue && From == Range->Start + Range->Length)
+                    ++Range;
+            }
+        }
+        if (Slices.Due() && !Slices.Pause())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+TKeywordSearch FindKeywords(QString Text, const TStringList &Keywords,
+                            const std::function<void(int)> &SetGauge)
+{
+    TKeywordSearch Search;
+    for (const std::string &Keyword : Keywords) {
+        SetGauge(50);
+        const QString Key = QString::fromUtf8(Keyword.data(), qsizetype(Keyword.size()));
+        const std::vector<std::size_t> Offsets =
+            OverwriteOccurrences(CodeUnits(Text), CodeUnits(Key));
+        Search.PerKeyword.push_back(Offsets.size());
+        for (const std::size_t Offset : Offsets) {
+            SetGauge(75);
+            // the search has overwritten this occurrence in Text already
+            SetGauge(70);
+            Search.Found.push_back({static_cast<int>(Offset), static_cast<int>(Key.size())});
+            SetGauge(65);
+        }
+    }
+    Search.Scratch = std::move(Text);
+    return Search;
+}
 
 void HighlightKeywords(QTextEdit &View, QTextEdit &Scratch, const TStringList &Keywords,
                        const std::function<void(int)> &SetGauge)
 {
-    QString ScratchText = Scratch.toPlainText();
-    QTextCharFormat Blue;
-    Blue.setForeground(QColor(0, 0, 255));
+    const TKeywordSearch Search = FindKeywords(Scratch.toPlainText(), Keywords, SetGauge);
+    if (Search.Found.empty())
+        return;
+    const QTextCharFormat Blue = BlueText();
     QTextCursor Cursor(View.document());
-    bool Coloured = false;
     {
         // One edit block: the view lays out its text once, not once per occurrence.
         const TEditBlock Block(Cursor);
-        for (const std::string &Keyword : Keywords) {
-            SetGauge(50);
-            const QString Key = QString::fromUtf8(Keyword.data(), qsizetype(Keyword.size()));
-            for (const std::size_t Offset :
-                 OverwriteOccurrences(CodeUnits(ScratchText), CodeUnits(Key))) {
-                SetGauge(75);
-                // the search has overwritten this occurrence in ScratchText already
-                SetGauge(70);
-                const auto Start = static_cast<int>(Offset);
-                Cursor.setPosition(Start);
-                Cursor.setPosition(Start + static_cast<int>(Key.size()), QTextCursor::KeepAnchor);
-                Cursor.mergeCharFormat(Blue);
-                Coloured = true;
-                SetGauge(65);
-            }
+        for (const TOccurrence &Range : BlueRanges(Search.Found)) {
+            Select(Cursor, Range);
+            Cursor.mergeCharFormat(Blue);
         }
     }
-    if (!Coloured)
-        return;
-    Scratch.setPlainText(ScratchText);
-    View.setTextCursor(Cursor);
-    View.ensureCursorVisible();
+    Scratch.setPlainText(Search.Scratch);
+    SelectAndShow(View, Search.Found.back());
+}
+
+bool AppendHighlighted(QTextEdit &View, QTextEdit &Scratch, const QString &Lines,
+                       const TKeywordSearch &Search, TSlices &Slices)
+{
+    if (!AppendInSlices(View, Lines, BlueRanges(Search.Found), Slices))
+        return false;
+    Scratch.clear();
+    if (!AppendInSlices(Scratch, Search.Scratch, {}, Slices))
+        return false;
+    if (!Search.Found.empty())
+        SelectAndShow(View, Search.Found.back());
+    return true;
 }

@@ -7,9 +7,14 @@
 
 #include "StringList.h"
 
+#include <QString>
+
+#include <cstddef>
 #include <functional>
+#include <vector>
 
 class QTextEdit;
+class TSlices;
 
 // For each keyword (UTF-8) in order: SetGauge(50), then for each occurrence SetGauge(75),
 // overwrite it in the scratch copy, SetGauge(70), colour it blue in View, SetGauge(65).
@@ -19,3 +24,30 @@ class QTextEdit;
 // nothing.
 void HighlightKeywords(QTextEdit &View, QTextEdit &Scratch, const TStringList &Keywords,
                        const std::function<void(int)> &SetGauge);
+
+struct TOccurrence
+{
+    int Start;
+    int Length;
+};
+
+// What the colouring finds in a text, with the gauge values of HighlightKeywords in their
+// order; the colouring itself is then done apart, which gives the same colours, since blue is
+// the same blue whichever keyword gave it.
+struct TKeywordSearch
+{
+    std::vector<TOccurrence> Found;      // in the order found
+    std::vector<std::size_t> PerKeyword; // how many occurrences each keyword found
+    QString Scratch;                     // the text with every occurrence overwritten
+};
+TKeywordSearch FindKeywords(QString Text, const TStringList &Keywords,
+                            const std::function<void(int)> &SetGauge);
+
+// Appends Lines, the text that Search was made from, to the empty View with the found
+// occurrences already blue, then replaces Scratch's text with the search's scratch text and
+// selects and shows the last occurrence found, as HighlightKeywords leaves them. The text goes
+// in a few lines an edit, so that no edit holds the window long: the view lays out the lines
+// of an edit at once, and each edit that changes text already laid out costs a pass over all
+// of it. Pauses when Slices says it is due; false when the window went away in a pause.
+bool AppendHighlighted(QTextEdit &View, QTextEdit &Scratch, const QString &Lines,
+                       const TKeywordSearch &Search, TSlices &Slices);

@@ -1,9 +1,41 @@
 #include "ListView.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
 
-TListView::TListView(QWidget *parent) : QTreeWidget(parent) {}
+TListView::TListView(QWidget *parent) : QTreeWidget(parent)
+{
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setDefaultDropAction(Qt::CopyAction);
+}
+
+QString TListView::URLOf(const QTreeWidgetItem &Row)
+{
+    return Row.text(1);
+}
+
+QMimeData *TListView::mimeData(const QList<QTreeWidgetItem *> &Items) const
+{
+    if (Items.isEmpty())
+        return nullptr;
+    auto *Data = new QMimeData;
+    const QString URL = URLOf(*Items.first());
+    Data->setUrls({QUrl(URL)});
+    Data->setText(URL);
+    return Data;
+}
+
+Qt::DropActions TListView::supportedDropActions() const
+{
+    return Qt::CopyAction;
+}
 
 void TListView::mousePressEvent(QMouseEvent *Event)
 {
@@ -32,4 +64,40 @@ void TListView::mouseReleaseEvent(QMouseEvent *Event)
     FInDoubleClick = false;
     if (IsClick)
         emit Click();
+}
+
+void TListView::keyPressEvent(QKeyEvent *Event)
+{
+    if (Event->matches(QKeySequence::Copy)) {
+        // The row's URL, not the cell that happens to have the focus.
+        if (const QList<QTreeWidgetItem *> Rows = selectedItems(); !Rows.isEmpty())
+            QApplication::clipboard()->setText(URLOf(*Rows.first()));
+        return;
+    }
+    if (Event->key() == Qt::Key_Menu ||
+        (Event->key() == Qt::Key_F10 && Event->modifiers() == Qt::ShiftModifier)) {
+        RequestMenuAtSelectedRow();
+        return;
+    }
+    QTreeWidget::keyPressEvent(Event);
+}
+
+void TListView::contextMenuEvent(QContextMenuEvent *Event)
+{
+    if (Event->reason() == QContextMenuEvent::Mouse)
+        emit RowMenuRequested(itemAt(Event->pos()), Event->globalPos());
+    else
+        RequestMenuAtSelectedRow();
+}
+
+// A menu opened by keyboard belongs to the selected row and opens on it; without one, at the
+// list's top left corner.
+void TListView::RequestMenuAtSelectedRow()
+{
+    const QList<QTreeWidgetItem *> Rows = selectedItems();
+    QTreeWidgetItem *Row = Rows.isEmpty() ? nullptr : Rows.first();
+    if (Row)
+        scrollToItem(Row);
+    const QPoint At = Row ? visualItemRect(Row).center() : QPoint(0, 0);
+    emit RowMenuRequested(Row, viewport()->mapToGlobal(At));
 }

@@ -1,6 +1,10 @@
 // TListView: the result list. Its Click is what the window's click handler answers: once for
 // every left click in its rows' area, on the selected row too and on empty space, and once
 // for a double click; never for keyboard moves, other buttons or the header.
+//
+// Beside the click it takes results out of the window: Ctrl+C copies the selected row's URL,
+// a dragged row carries its URL, and a right click, the Menu key or Shift+F10 ask for the
+// row menu (RowMenuRequested), which the window builds.
 #pragma once
 
 #include <QTreeWidget>
@@ -12,15 +16,29 @@ class TListView : public QTreeWidget
 public:
     explicit TListView(QWidget *parent = nullptr);
 
+    // The URL that a row lists.
+    static QString URLOf(const QTreeWidgetItem &Row);
+
+    // A dragged row's URL, as text/uri-list and as text.
+    QMimeData *mimeData(const QList<QTreeWidgetItem *> &Items) const override;
+    // A row leaves by copy only: a drop that moved it would take it from the list.
+    Qt::DropActions supportedDropActions() const override;
+
 signals:
     void Click();
+    // Row is the row the menu is for, or null on empty space; At is in global coordinates.
+    void RowMenuRequested(QTreeWidgetItem *Row, QPoint At);
 
 protected:
     void mousePressEvent(QMouseEvent *Event) override;
     void mouseDoubleClickEvent(QMouseEvent *Event) override;
     void mouseReleaseEvent(QMouseEvent *Event) override;
+    void keyPressEvent(QKeyEvent *Event) override;
+    void contextMenuEvent(QContextMenuEvent *Event) override;
 
 private:
+    void RequestMenuAtSelectedRow();
+
     bool FLeftPressed = false;
     bool FInDoubleClick = false;
 };

@@ -8,6 +8,7 @@
 #include <QKeySequence>
 #include <QShortcut>
 #include <QStyle>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 #include <string_view>
@@ -104,6 +105,15 @@ void RecordFailure(const std::exception &Error, TInspection &Into)
             Into.Headers.emplace_back(Name, Value);
 }
 
+QString PlainToolTip(const std::string &Text)
+{
+    const QString Tip = QString::fromStdString(Text);
+    if (!Qt::mightBeRichText(Tip))
+        return Tip;
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + Tip.toHtmlEscaped() +
+           QStringLiteral("</p>");
+}
+
 std::string NoMetaTagSentence()
 {
     return "The page holds no tag that contains \"meta\".";
@@ -126,7 +136,7 @@ void TPageInspections::Record(const QPersistentModelIndex &Row, TInspection Insp
     if (!Row.isValid())
         return;
     QTreeWidgetItem *Item = FList->topLevelItem(Row.row());
-    const QString Why = QString::fromStdString(Inspection.Failure);
+    const QString Why = PlainToolTip(Inspection.Failure);
     Item->setIcon(IconColumn, Why.isEmpty()
                                   ? QIcon()
                                   : FList->style()->standardIcon(QStyle::SP_MessageBoxWarning));

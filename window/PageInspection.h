@@ -79,6 +79,10 @@ TPageFetch FollowingFetch(std::string CAFile);
 // the failing answer as the last hop and its headers), else the error's own text.
 void RecordFailure(const std::exception &Error, TInspection &Into);
 
+// Text as a tooltip shows it: Qt shows a tooltip that looks like markup as rich text, so such
+// a one is given escaped.
+QString PlainToolTip(const std::string &Text);
+
 // The sentence for a page that arrived but holds no tag that contains "meta".
 std::string NoMetaTagSentence();
 

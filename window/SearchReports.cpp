@@ -18,16 +18,6 @@ namespace {
 // How long the refusal of a consent may take, and then the navigation it starts.
 constexpr int ConsentTimeoutMs = 30000;
 
-// The page loader of this tree can neither answer a consent page nor show its page: the
-// refusal finds nothing to answer, and the page stays hidden. TWebBrowser::RejectConsent and
-// TWebBrowser::ShowPage take their place where the loader offers them.
-void RejectConsentIn(TWebBrowser &, std::function<void(bool Found)> Done)
-{
-    Done(false);
-}
-
-void ShowPageOf(TWebBrowser &) {}
-
 } // namespace
 
 TSearchReports::TSearchReports(QWidget *Window, QTreeWidget *List, TWebBrowser *Browser,
@@ -88,7 +78,7 @@ void TSearchReports::RejectConsentAndSearchAgain()
         FNotice->SetActionsEnabled(false);
         // 1. The hidden page answers its consent form or dialog with "Reject all".
         auto Found = std::make_shared<std::optional<bool>>();
-        RejectConsentIn(*FBrowser, [Found](bool Answer) { *Found = Answer; });
+        FBrowser->RejectConsent([Found](bool Answer) { *Found = Answer; });
         if (WaitFor(
                 Gone, [&Found] { return Found->has_value(); }, ConsentTimeoutMs) ==
             TWaitEnd::WindowGone)
@@ -107,5 +97,5 @@ void TSearchReports::RejectConsentAndSearchAgain()
 
 void TSearchReports::ShowPage()
 {
-    Guarded([this] { ShowPageOf(*FBrowser); });
+    Guarded([this] { FBrowser->ShowPage(); });
 }

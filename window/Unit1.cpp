@@ -4,7 +4,10 @@
 #include "Desktop.h"
 #include "ErrorGuard.h"
 #include "Highlighting.h"
+#include "LabelToolTip.h"
+#include "MetaTagView.h"
 #include "MetaTags.h"
+#include "ResultActions.h"
 #include "SearchReports.h"
 #include "SearchResults.h"
 #include "Text.h"
@@ -13,11 +16,15 @@
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QMovie>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QShortcut>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
+#include <utility>
 
 static void InitPictures()
 {
@@ -67,14 +74,16 @@ TForm1::TForm1(QWidget *parent)
     InitPictures();
     InstallFormAccessible();
     SubstituteMissingVerdana();
-    setupUi(this);
-
+    // Font and colours before the controls, which are then made with them instead of each
+    // being changed afterwards.
     QFont WindowFont(QStringLiteral("Verdana"));
     WindowFont.setPixelSize(11);
     setFont(WindowFont);
     QPalette ButtonFace = palette();
     ButtonFace.setColor(QPalette::Window, ButtonFace.color(QPalette::Button));
     setPalette(ButtonFace);
+    setupUi(this);
+
     setFixedSize(657, 365);
     for (QLabel *Label : {Label1, Label2, Label4})
         Label->adjustSize();
@@ -101,6 +110,17 @@ TForm1::TForm1(QWidget *parent)
     FSearchReports = new TSearchReports(
         this, ListView1, WebBrowser1, [Self = QPointer<TForm1>(this)] { return IsGone(Self); },
         [this] { Button1->click(); });
+
+    // Beside the described window: the row menu, Enter to search and Esc to stop (each only
+    // while its button is enabled), the read-only meta-tag view, the status text's tooltip.
+    connect(ListView1, &TListView::RowMenuRequested, this,
+            [this](QTreeWidgetItem *Row, QPoint At) { ShowRowMenu(*this, Row, At); });
+    connect(Edit2, &QLineEdit::returnPressed, Button1, &QPushButton::click);
+    connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, Button3,
+            &QPushButton::click);
+    SetUpMetaTagView(*RichEdit1);
+    RichEdit2->setUndoRedoEnabled(false); // refilled in many edits, never undone
+    ShowCutOffTextInToolTip(*Label3);
 
     Edit2->setFocus();
     FormCreate();
@@ -329,11 +349,15 @@ TForm1::TRunEnd TForm1::SearchPage(const QPointer<TForm1> &Self, int Run, int Pa
 // What the page loader reports of the load that ended last, with the body the search read.
 TLoadedPage TForm1::LoadedPage(int Page, const QString &URL, std::string Body) const
 {
+    const TLoadEnd &End = WebBrowser1->LastLoad();
     TLoadedPage Loaded;
     Loaded.Page = Page;
     Loaded.RequestedURL = URL.toStdString();
-    Loaded.FinalURL = Loaded.RequestedURL;
-    Loaded.LoadFailed = FNavigationFailed;
+    Loaded.FinalURL = End.FinalURL.empty() ? Loaded.RequestedURL : End.FinalURL;
+    Loaded.HTTPStatus = End.HTTPStatus;
+    Loaded.LoadFailed = FNavigationFailed || End.Failed;
+    Loaded.Title = End.Title;
+    Loaded.FailureReason = End.FailureReason;
     Loaded.BodyHTML = std::move(Body);
     return Loaded;
 }
@@ -406,27 +430,75 @@ std::optional<std::string> TForm1::Fetch(const QPointer<TForm1> &Self, const TPa
     return Body;
 }
 
-void TForm1::ShowMetaTags(const TStringList &Tags)
+// Lower-cases the page and scans it on a worker thread, so that a page of many megabytes does
+// not hold the window; nothing when the window went away or is closing meanwhile.
+std::optional<TMetaTagScan> TForm1::ScanMetaTags(const QPointer<TForm1> &Self, std::string Page)
 {
-    // One edit for all lines; each tag line ends with a line break, and a tag that spans
-    // lines keeps its breaks.
+    TMetaTagScan Scan;
+    if (!FWorkers.Run([&Self] { return IsGone(Self); },
+                      [&Page, &Scan](const std::atomic<bool> &) {
+                          std::transform(Page.begin(), Page.end(), Page.begin(), LowerChar);
+                          Scan = ExtractMetaTags(Page, MetaTagListLimit);
+                      }))
+        return std::nullopt;
+    return Scan;
+}
+
+// The lines that list the scanned tags. It notes how many tags the page had, and the view's
+// tooltip says so when the list is cut off.
+QString TForm1::MetaTagLines(const TMetaTagScan &Scan)
+{
+    // Each tag line ends with a line break, and a tag that spans lines keeps its breaks.
     std::string Lines;
-    for (const std::string &Tag : Tags) {
+    for (const std::string &Tag : Scan.Tags) {
         Lines += Tag;
         Lines += '\n';
     }
+    FPageMetaTagCount = Scan.Count;
+    if (Scan.Count > std::size_t(Scan.Tags.Count()))
+        AddNotice(*RichEdit1, CutOffNotice(Scan.Count));
     QString Text = DecodePageText(Lines);
-    Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    QTextCursor End(RichEdit1->document());
-    End.movePosition(QTextCursor::End);
-    End.insertText(Text);
+    return Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+}
+
+// Step 7: the keywords coloured in the view's text where it stands or, when there are
+// Listing's tag lines to list, in those lines as they go into the empty view a slice at a time.
+// False when the window went away meanwhile.
+bool TForm1::ColourKeywords(const QPointer<TForm1> &Self, const QString &Listing)
+{
+    // The colouring's gauge values lie outside the gauge's range: they change nothing but a
+    // repaint of the same picture, and with tens of thousands of occurrences those repaints
+    // alone would hold the window for seconds.
+    const auto SetGauge = [this](int Value) {
+        if (Value >= vxCoolGauge1->MinValue() && Value <= vxCoolGauge1->MaxValue())
+            vxCoolGauge1->SetProgress(Value);
+    };
+    SetGauge(25);
+    TStringList Keywords;
+    SplitDelimited(' ', Edit2->text().toStdString(), Keywords);
+    if (Listing.isEmpty()) {
+        RichEdit2->setPlainText(RichEdit1->toPlainText());
+        HighlightKeywords(*RichEdit1, *RichEdit2, Keywords, SetGauge);
+        return true;
+    }
+    FFilling = true;
+    const TKeywordSearch Search = FindKeywords(Listing, Keywords, SetGauge);
+    TSlices Slices([&Self] { return IsGone(Self); });
+    if (!AppendHighlighted(*RichEdit1, *RichEdit2, Listing, Search, Slices))
+        return false;
+    for (std::size_t I = 0; I < Search.PerKeyword.size(); ++I)
+        if (Search.PerKeyword[I] == 0 && LowerCase(Keywords[I]) != Keywords[I]) {
+            AddNotice(*RichEdit1, LowerCaseNotice());
+            break;
+        }
+    return true;
 }
 
 // Why says why, for the user to act on, as long as the view shows the message.
 void TForm1::ShowFetchFailure(const std::string &Why)
 {
-    RichEdit1->setPlainText(FetchFailure);
-    RichEdit1->setToolTip(QString::fromStdString(Why));
+    ShowPlainText(*RichEdit1, FetchFailure);
+    AddNotice(*RichEdit1, PlainToolTip(Why));
     Label3->setText(FetchFailureStatus);
     ShowIdle();
     vxCoolGauge1->SetProgress(0);
@@ -451,7 +523,17 @@ void TForm1::ShowPageReport()
 // The click's work, with PageFetch as the page's fetch. The outcome goes onto the row fetched.
 void TForm1::InspectSelectedRow(TFetchCommand Command, const TPageFetch &PageFetch)
 {
+    // The view fills in slices that answer events. A command meanwhile runs once this one has
+    // ended, as it would if the view filled in one go.
+    if (FFilling) {
+        FWaitingCommand = Command;
+        return;
+    }
     const QPointer<TForm1> Self(this);
+    const auto Filled = qScopeGuard([this, &Self] {
+        if (Self)
+            FFilling = false;
+    });
     // 1. Only a selected row is fetched.
     if (!ListView1->selectedItems().isEmpty()) {
         // 2. Busy.
@@ -460,25 +542,29 @@ void TForm1::InspectSelectedRow(TFetchCommand Command, const TPageFetch &PageFet
         // 3. Empty views, and the status says where it connects.
         const QString URL = SelectedURL();
         Label3->setText(QStringLiteral("Connecting to - ") + URL);
-        RichEdit1->clear();
-        RichEdit1->setToolTip(QString());
+        EmptyView(*RichEdit1);
         RichEdit2->clear();
+        FPageMetaTagCount = 0;
         TInspection Inspection;
         Inspection.Command = Command;
         QPersistentModelIndex Row;
         // 4. Fetch the selected row's page and list its tags that hold "meta".
+        QString Listing;
         try {
             QCoreApplication::processEvents();
             if (IsGone(Self))
                 return;
             Row = FInspections->RowOf(SelectedRow());
             Inspection.URL = SelectedURL().toStdString();
-            const std::optional<std::string> Page = Fetch(Self, PageFetch, Inspection);
+            std::optional<std::string> Page = Fetch(Self, PageFetch, Inspection);
             if (!Page)
                 return;
-            const std::string PageText = LowerCase(*Page);
-            RichEdit1->clear();
-            ShowMetaTags(ExtractMetaTags(PageText));
+            const std::optional<TMetaTagScan> Scan = ScanMetaTags(Self, std::move(*Page));
+            if (!Scan)
+                return;
+            EmptyView(*RichEdit1);
+            // The tag lines go into the view with their colours in step 7.
+            Listing = MetaTagLines(*Scan);
             vxCoolGauge1->SetProgress(15);
         } catch (const std::exception &Error) {
             // 5. A failed fetch shows the failure message.
@@ -486,27 +572,23 @@ void TForm1::InspectSelectedRow(TFetchCommand Command, const TPageFetch &PageFet
             ShowFetchFailure(Inspection.Failure);
         }
         // 6. So does a page without such a tag; 7. otherwise the keywords are coloured.
-        if (RichEdit1->document()->isEmpty()) {
+        const bool NoTags = Listing.isEmpty() && RichEdit1->document()->isEmpty();
+        if (NoTags) {
             Inspection.Failure = NoMetaTagSentence();
             ShowFetchFailure(Inspection.Failure);
-        } else {
-            // The colouring's gauge values lie outside the gauge's range: they change
-            // nothing but a repaint of the same picture, and with tens of thousands of
-            // occurrences those repaints alone would hold the window for seconds.
-            const auto SetGauge = [this](int Value) {
-                if (Value >= vxCoolGauge1->MinValue() && Value <= vxCoolGauge1->MaxValue())
-                    vxCoolGauge1->SetProgress(Value);
-            };
-            SetGauge(25);
-            RichEdit2->setPlainText(RichEdit1->toPlainText());
-            TStringList Keywords;
-            SplitDelimited(' ', Edit2->text().toStdString(), Keywords);
-            HighlightKeywords(*RichEdit1, *RichEdit2, Keywords, SetGauge);
         }
         FInspections->Record(Row, std::move(Inspection));
+        if (!NoTags && !ColourKeywords(Self, Listing))
+            return;
     }
     // 8. Idle again.
     Label3->setText(IdleText);
     ShowIdle();
     vxCoolGauge1->SetProgress(0);
+    if (const std::optional<TFetchCommand> Waiting = std::exchange(FWaitingCommand, std::nullopt))
+        QMetaObject::invokeMethod(this,
+                                  *Waiting == TFetchCommand::MetaTags
+                                      ? &TForm1::ListView1Click
+                                      : &TForm1::GetMetaTagsOverHTTPS,
+                                  Qt::QueuedConnection);
 }

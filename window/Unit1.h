@@ -15,6 +15,7 @@
 #pragma once
 
 #include "HTTPClient.h"
+#include "MetaTags.h"
 #include "PageInspection.h"
 #include "SearchReport.h"
 #include "Waiting.h"
@@ -48,6 +49,10 @@ public:
 
     TvxHTMLParser vxHTMLParser1;
     THTTPClient IdHTTP1;
+
+    // How many tags holding "meta" the page that the view lists had; the view lists the first
+    // MetaTagListLimit of them.
+    std::size_t PageMetaTagCount() const { return FPageMetaTagCount; }
 
     // Extra trusted certificates of the HTTPS fetch, for tests against a loopback server with a
     // certificate of their own; the program never sets it.
@@ -95,7 +100,9 @@ private:
     void InspectSelectedRow(TFetchCommand Command, const TPageFetch &PageFetch);
     std::optional<std::string> Fetch(const QPointer<TForm1> &Self, const TPageFetch &PageFetch,
                                      TInspection &Into);
-    void ShowMetaTags(const TStringList &Tags);
+    std::optional<TMetaTagScan> ScanMetaTags(const QPointer<TForm1> &Self, std::string Page);
+    QString MetaTagLines(const TMetaTagScan &Scan);
+    bool ColourKeywords(const QPointer<TForm1> &Self, const QString &Listing);
     void ShowFetchFailure(const std::string &Why);
     QTreeWidgetItem *SelectedRow() const;
     QString SelectedURL() const;
@@ -109,6 +116,9 @@ private:
     unsigned FNavigations = 0;
     bool FClosing = false;
     bool FCentred = false;
+    std::size_t FPageMetaTagCount = 0;
+    bool FFilling = false;
+    std::optional<TFetchCommand> FWaitingCommand; // to run once the view is filled
     // Declared after IdHTTP1: its destructor ends the fetches that use the client.
     TWorkerPool FWorkers;
 };

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -35,6 +36,22 @@ void Delay(int Milliseconds)
         }
         ProcessOrSleep(Wake, Milliseconds - Elapsed);
     }
+}
+
+TSlices::TSlices(std::function<bool()> Gone)
+    : FGone(std::move(Gone)), FSliceStart(std::chrono::steady_clock::now())
+{}
+
+bool TSlices::Due() const
+{
+    return std::chrono::steady_clock::now() - FSliceStart >= SliceLength;
+}
+
+bool TSlices::Pause()
+{
+    QCoreApplication::processEvents();
+    FSliceStart = std::chrono::steady_clock::now();
+    return !FGone();
 }
 
 TWaitEnd WaitFor(const std::function<bool()> &Gone, const std::function<bool()> &Done,

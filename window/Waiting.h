@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -30,6 +31,25 @@ enum class TWaitEnd
 // (a negative TimeoutMs waits without limit).
 TWaitEnd WaitFor(const std::function<bool()> &Gone, const std::function<bool()> &Done,
                  int TimeoutMs);
+
+// Long work on the window's thread, done in slices so that the window answers its events in
+// between: after each small piece the work asks Due(); when a slice has run for SliceLength,
+// the work brings what it changed into a state that may be shown and calls Pause(), which
+// processes the pending events. Pause() returns false when the window went away meanwhile
+// (Gone(), asked after the events); the work then ends without touching it.
+class TSlices
+{
+public:
+    static constexpr std::chrono::milliseconds SliceLength{20};
+
+    explicit TSlices(std::function<bool()> Gone);
+    bool Due() const;
+    bool Pause();
+
+private:
+    std::function<bool()> FGone;
+    std::chrono::steady_clock::time_point FSliceStart;
+};
 
 // Threads that run blocking work for the window's thread. A thread stays for the next job
 // once its job is done: every new thread gets a malloc arena of its own that keeps the

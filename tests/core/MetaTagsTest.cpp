@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -85,8 +86,25 @@ TEST(ExtractMetaTags, GivesTheLiteralScansPiecesOnRandomPages)
     TRandomText Random(4711);
     for (int Round = 0; Round < 50000; ++Round) {
         const std::string Page = Random.Make(Pieces, 30);
-        ASSERT_EQ(Lines(ExtractMetaTags(Page)), Lines(LiteralExtractMetaTags(Page)))
+        const TLines Literal = Lines(LiteralExtractMetaTags(Page));
+        ASSERT_EQ(Lines(ExtractMetaTags(Page)), Literal) << "page: \"" << Page << '"';
+        const TMetaTagScan FirstOnly = ExtractMetaTags(Page, 1);
+        ASSERT_EQ(FirstOnly.Count, Literal.size()) << "page: \"" << Page << '"';
+        ASSERT_EQ(Lines(FirstOnly.Tags),
+                  TLines(Literal.begin(), Literal.begin() + (Literal.empty() ? 0 : 1)))
             << "page: \"" << Page << '"';
+    }
+}
+
+TEST(ExtractMetaTags, KeepsTheFirstPiecesUpToTheLimitAndCountsThemAll)
+{
+    const std::string Page = "<meta a> x <b meta>>y<metal><c><meta d";
+    const TLines All = {"<meta a>", "<b meta>", "<metal>"};
+    for (std::size_t Limit = 0; Limit <= All.size() + 1; ++Limit) {
+        const TMetaTagScan Scan = ExtractMetaTags(Page, Limit);
+        const auto Kept = static_cast<std::ptrdiff_t>(std::min(Limit, All.size()));
+        EXPECT_EQ(Lines(Scan.Tags), TLines(All.begin(), All.begin() + Kept)) << "limit " << Limit;
+        EXPECT_EQ(Scan.Count, All.size()) << "limit " << Limit;
     }
 }
 

@@ -1,8 +1,12 @@
 #include "vxHTMLParser.h"
+#include "Text.h"
+#include "vxHTMLParserLiteral.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -511,6 +515,132 @@ TEST(vxHTMLParserTest, LinksAreFiledByFileTypeAndScheme)
         Bare.HTML = Parser.HTML;
         Bare.Parse();
         EXPECT_EQ(Bare.Parsed, Parser.Parsed);
+    }
+}
+
+// Lines joined by "|", so that a list reads as one text in a failure.
+std::string Joined(const TStringList &List)
+{
+    std::string Text;
+    for (const std::string &Line : List)
+        Text += (Text.empty() ? "" : "|") + Line;
+    return Text;
+}
+
+// What a read tag does, seen from outside: the document Before + "<" + name + Rest + ">" +
+// After must give Expected through Effect.
+struct TReadTagCase
+{
+    std::string_view Name;
+    std::string Before;
+    std::string Rest;
+    std::string After;
+    std::function<std::string(const TvxHTMLParser &, const TLines &Comments)> Effect;
+    std::string Expected;
+};
+
+TEST(vxHTMLParserTest, EveryReadTagNameIsReadInEachReadingOfALine)
+{
+    const std::vector<TReadTagCase> Cases = {
+        {"A", "", " href=x", "",
+         [](const TvxHTMLParser &P, const TLines &) { return Joined(P.Parsed.Hyperlinks); }, "x"},
+        {"IMG", "", " src=x", "",
+         [](const TvxHTMLParser &P, const TLines &) { return Joined(P.Parsed.Images); }, "x"},
+        {"FRAME", "", " src=x", "",
+         [](const TvxHTMLParser &P, const TLines &) { return Joined(P.Parsed.FramePages); }, "x"},
+        {"META", "", R"( NAME="KEYWORD" CONTENT="x")", "",
+         [](const TvxHTMLParser &P, const TLines &) { return P.Parsed.Keyword; }, "x"},
+        {"!--", "", " x --", "",
+         [](const TvxHTMLParser &, const TLines &Comments) { return Comments.at(0); }, "x"},
+        {"TITLE", "", "", "x</title>",
+         [](const TvxHTMLParser &P, const TLines &) { return P.Parsed.Title; }, "x"},
+        {"/TITLE", "<title>x", "", "",
+         [](const TvxHTMLParser &P, const TLines &) { return P.Parsed.Title; }, "x"},
+    };
+    for (const std::string_view Name : TvxHTMLParser::ReadTagNames) {
+        const auto Case = std::find_if(Cases.begin(), Cases.end(),
+                                       [Name](const TReadTagCase &C) { return C.Name == Name; });
+        ASSERT_NE(Case, Cases.end()) << "no case for the read tag name " << Name;
+        std::string Lower(Name);
+        std::string Mixed(Name);
+        for (std::size_t I = 0; I < Lower.size(); ++I) {
+            Lower[I] = LowerChar(Lower[I]);
+            Mixed[I] = I % 2 == 0 ? Mixed[I] : Lower[I];
+        }
+        // At the start of a line, past the first block of a long line, after a title on the
+        // same line (which a parser without handlers reads on in the title's way), and with a
+        // line break inside the tag.
+        for (const std::string &Spelled : {std::string(Name), Lower, Mixed})
+            for (const std::string &Head :
+                 {std::string(), std::string(100, 'h'), std::string("<title>t</title>")})
+                for (const bool Broken : {false, true}) {
+                    const std::string Open = Head + Case->Before + "<";
+                    const std::string Close = Spelled + Case->Rest + ">" + Case->After;
+                    const TLines Lines = Broken ? TLines{Open, Close} : TLines{Open + Close};
+                    SCOPED_TRACE(testing::PrintToString(Lines));
+                    TLoggedParser Logged;
+                    Logged.Parse(Lines);
+                    TLines Comments;
+                    for (const std::string &Event : Logged.Events)
+                        if (Event.starts_with("comment:"))
+                            Comments.push_back(Event.substr(8));
+                    EXPECT_EQ(Case->Effect(Logged.Parser, Comments), Case->Expected)
+                        << "with every handler";
+                    // A comment shows only through its handler.
+                    TvxHTMLParser Parser;
+                    Comments.clear();
+                    if (Name == "!--")
+                        Parser.OnFoundComment = [&Comments](TvxHTMLParser &,
+                                                            const std::string &Comment) {
+                            Comments.push_back(Comment);
+                        };
+                    Parser.HTML = MakeList(Lines);
+                    Parser.Parse();
+                    EXPECT_EQ(Case->Effect(Parser, Comments), Case->Expected)
+                        << "with no handler but what the effect needs";
+                }
+    }
+}
+
+// Documents made of what the scanner, the tag interpreter, the attribute steps and the filing
+// react to, every read tag name among them in any case. Lines may hold carriage returns.
+TStringList RandomDocument(std::mt19937 &Random)
+{
+    static const char *const Pieces[] = {
+        "<",           ">",   " ",       "\"",      "'",        "=",       "\t",      "\r",
+        "href",        "src", "name",    "content", "CONTENT",  "VALUE",   "keyword", "KEYWORD",
+        "description", "-->", "http://", "HTTP://", "https://", "mailto:", "ftp://",  "://",
+        "/",           "?",   ".",       "\\",      ":",        ".htm",    ".GIF",    ".jpeg",
+        ".Mp3",        ".js", ".asp",    ".pl",     ".php3",    ".cab",    "x",       "ab"};
+    const auto &Names = TvxHTMLParser::ReadTagNames;
+    const auto Below = [&Random](std::size_t Count) { return std::size_t(Random() % Count); };
+    TStringList Lines;
+    std::string Line;
+    for (std::size_t Count = Below(40); Count > 0; --Count) {
+        if (Below(4) == 0) {
+            std::string Name(Names[Below(Names.size())]);
+            for (char &C : Name)
+                C = Below(2) == 0 ? LowerChar(C) : C;
+            Line += (Below(2) == 0 ? "<" : "") + Name;
+        } else if (Below(12) == 0) {
+            Lines.Add(Line);
+            Line.clear();
+        } else {
+            Line += Pieces[Below(std::size(Pieces))];
+        }
+    }
+    Lines.Add(Line);
+    return Lines;
+}
+
+TEST(vxHTMLParserTest, AgreesWithItsLiteralReadingOnRandomDocuments)
+{
+    std::mt19937 Random(20240917);
+    for (int Document = 0; Document < 3000; ++Document) {
+        const TStringList Lines = RandomDocument(Random);
+        ASSERT_EQ(DifferenceFromLiteral(Lines), "")
+            << "document " << Document << ": "
+            << testing::PrintToString(TLines(Lines.begin(), Lines.end()));
     }
 }
 

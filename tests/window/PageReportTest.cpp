@@ -6,6 +6,7 @@
 #include "WindowTestSupport.h"
 
 #include <QClipboard>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QtTest>
@@ -110,6 +111,8 @@ private slots:
     void ReportShowsHopsHeadersAndFacts();
     void ReportOfThePlainGetAndOfAFailure();
     void FactsOfALongPageComeFromItsStart();
+    void RowMenuRunsTheCommands();
+    void MarkupInASentenceStaysText();
 };
 
 void PageReportTest::FailedFetchMarksTheRow_data()
@@ -347,6 +350,55 @@ void PageReportTest::FactsOfALongPageComeFromItsStart()
              qPrintable(Text));
     QVERIFY(Text.contains("  Title: Deep\n"));
     QVERIFY(Text.contains("  H1 elements: 0\n"));
+}
+
+void PageReportTest::RowMenuRunsTheCommands()
+{
+    TFixtureServer Server;
+    TForm1 Form;
+    Form.show();
+    Form.activateWindow();
+    const std::string URL = Server.BaseURL() + "/redirect";
+    ListRows(Form, {QString::fromStdString(URL)});
+    Form.ListView1->setFocus();
+    Form.ListView1->setCurrentItem(Form.ListView1->topLevelItem(0));
+    const QString HTTPS = QStringLiteral("Get meta tags over HTTPS, following redirects");
+    QStringList Entries;
+    OnNextMenu(this, [&](QMenu &Menu) {
+        Entries = EntriesOf(Menu);
+        Choose(Menu, HTTPS);
+    });
+    QTest::keyClick(Form.ListView1, Qt::Key_Menu);
+
+    QCOMPARE(Entries.mid(4), QStringList({"-", "Get meta tags", HTTPS, "Page report"}));
+    QTRY_COMPARE(Form.RichEdit1->toPlainText(), SitePageTags);
+    QTRY_COMPARE(Form.Label3->text(), QStringLiteral("Idle...."));
+
+    OnNextMenu(this, [](QMenu &Menu) { Choose(Menu, QStringLiteral("Page report")); });
+    QTest::keyClick(Form.ListView1, Qt::Key_Menu);
+    TPageReportWindow *Report = nullptr;
+    QTRY_VERIFY((Report = Form.findChild<TPageReportWindow *>(QStringLiteral("PageReport"))));
+    QTRY_VERIFY(Report->isVisible());
+    QVERIFY(Report->Summary->toPlainText().contains(
+        QString::fromStdString("  1. 302 " + URL + "  Location: /site/meta.html\n")));
+}
+
+void PageReportTest::MarkupInASentenceStaysText()
+{
+    TFixtureServer Server;
+    Server.SetRoute("/markup", FixtureAnswer(301, "", "text/html", "Location: /<b>bold</b>\r\n"));
+    TForm1 Form;
+    Form.show();
+    const std::string URL = Server.BaseURL() + "/markup";
+    ListRows(Form, {QString::fromStdString(URL)});
+
+    ClickRow(Form, 0);
+
+    const QString Sentence = SentenceFor(URL, false);
+    QVERIFY(Sentence.contains("<b>bold</b>"));
+    const QString Shown = "<p style=\"white-space:pre-wrap\">" + Sentence.toHtmlEscaped() + "</p>";
+    QCOMPARE(Form.ListView1->topLevelItem(0)->toolTip(1), Shown);
+    QCOMPARE(Form.RichEdit1->toolTip(), Shown);
 }
 
 int main(int argc, char **argv)

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -107,6 +108,49 @@ public:
 private:
     QTimer FPoll;
 };
+
+// Runs Act on the next popup menu once it shows, inside the menu's own event loop; Act must
+// close the menu.
+inline void OnNextMenu(QObject *Context, std::function<void(QMenu &)> Act)
+{
+    auto *Poll = new QTimer(Context);
+    QObject::connect(Poll, &QTimer::timeout, Context, [Poll, Act] {
+        auto *Menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!Menu || !Menu->isVisible())
+            return;
+        Poll->deleteLater();
+        Poll->stop();
+        Act(*Menu);
+    });
+    Poll->start(10);
+}
+
+// The menu's entry that shows Text (without its mnemonic and shortcut), or null.
+inline QAction *EntryOf(const QMenu &Menu, const QString &Text)
+{
+    for (QAction *Action : Menu.actions())
+        if (Action->text().remove(u'&').section(u'\t', 0, 0) == Text)
+            return Action;
+    return nullptr;
+}
+
+// The texts of the menu's entries, a separator as "-".
+inline QStringList EntriesOf(const QMenu &Menu)
+{
+    QStringList Texts;
+    for (const QAction *Action : Menu.actions())
+        Texts << (Action->isSeparator() ? QStringLiteral("-")
+                                        : Action->text().remove(u'&').section(u'\t', 0, 0));
+    return Texts;
+}
+
+// Chooses the entry with the mouse, as a user does; the menu closes.
+inline void Choose(QMenu &Menu, const QString &Text)
+{
+    QAction *Entry = EntryOf(Menu, Text);
+    QVERIFY2(Entry, qPrintable(Text));
+    QTest::mouseClick(&Menu, Qt::LeftButton, {}, Menu.actionGeometry(Entry).center());
+}
 
 // A window whose searches go to a fresh fixture server, with every message box answered.
 struct TWindowOnFixture
