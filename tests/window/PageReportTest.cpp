@@ -113,6 +113,7 @@ private slots:
     void FactsOfALongPageComeFromItsStart();
     void RowMenuRunsTheCommands();
     void MarkupInASentenceStaysText();
+    void ClosingTheWindowDuringTheHTTPSFetchEndsTheProgramPromptly();
 };
 
 void PageReportTest::FailedFetchMarksTheRow_data()
@@ -401,8 +402,26 @@ void PageReportTest::MarkupInASentenceStaysText()
     QCOMPARE(Form.RichEdit1->toolTip(), Shown);
 }
 
+static int CloseDuringHTTPSFetch(const QString &URL, int argc, char **argv)
+{
+    QApplication Application(argc, argv);
+    TForm1 Form;
+    ListRows(Form, {URL});
+    return RunAndCloseDuringTheWait(Form, [&Form] { FetchOverHTTPS(Form, 0); });
+}
+
+void PageReportTest::ClosingTheWindowDuringTheHTTPSFetchEndsTheProgramPromptly()
+{
+    TFixtureServer Server;
+    VerifyChildEndsPromptlyAfterClose(
+        {"--close-during-https-fetch", QString::fromStdString(Server.BaseURL() + "/stall")});
+    QCOMPARE(RequestCount(Server, "/stall"), 1);
+}
+
 int main(int argc, char **argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--close-during-https-fetch") == 0)
+        return CloseDuringHTTPSFetch(QString::fromLocal8Bit(argv[2]), argc, argv);
     QApplication Application(argc, argv);
     PageReportTest Test;
     return QTest::qExec(&Test, argc, argv);
