@@ -1,7 +1,10 @@
 // What the inspector's commands cost beyond their fetch: the time from the command to its tags
 // shown in the view for a small page, less the time of the same fetch alone, as medians over
 // many runs against the fixture server over loopback (http, and https with the fixture's own
-// certificate authority). Run under the offscreen platform:
+// certificate authority). The fixture's TLS server leaves Nagle's algorithm on, so some of its
+// answers wait about 40 ms for the client's delayed acknowledgement, in the command's fetch or
+// in the fetch alone: the fastest runs show the cost beyond the fetch where the medians cannot.
+// Run under the offscreen platform:
 //   QT_QPA_PLATFORM=offscreen build/rel/bin/inspect_probe
 #include "FixtureCertificates.h"
 #include "FixtureServer.h"
@@ -19,24 +22,35 @@ namespace {
 
 constexpr int Runs = 60;
 
-double MedianMs(const std::function<void()> &Work)
+double Ms(const std::function<void()> &Work)
 {
-    std::vector<double> Ms;
-    for (int I = 0; I < Runs; ++I) {
-        const auto Start = std::chrono::steady_clock::now();
-        Work();
-        Ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start)
-                .count());
-    }
-    std::sort(Ms.begin(), Ms.end());
-    return Ms[Ms.size() / 2];
+    const auto Start = std::chrono::steady_clock::now();
+    Work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start)
+        .count();
 }
 
-void Report(const char *What, double CommandMs, double FetchMs)
+double Median(std::vector<double> &Values)
 {
-    std::printf("%-44s command %.2f ms, fetch alone %.2f ms, beyond the fetch %.2f ms\n", What,
-                CommandMs, FetchMs, CommandMs - FetchMs);
+    std::sort(Values.begin(), Values.end());
+    return Values[Values.size() / 2];
+}
+
+// The command and the fetch alone take turns, so that both meet the same load of the machine
+// (the page loader's helper starting beside them, other processes).
+void Report(const char *What, const std::function<void()> &Command,
+            const std::function<void()> &Fetch)
+{
+    std::vector<double> CommandMs, FetchMs;
+    for (int I = 0; I < Runs; ++I) {
+        CommandMs.push_back(Ms(Command));
+        FetchMs.push_back(Ms(Fetch));
+    }
+    const double CommandMedian = Median(CommandMs), FetchMedian = Median(FetchMs);
+    std::printf("%-36s median: command %.2f ms, fetch alone %.2f ms, beyond the fetch %.2f ms; "
+                "fastest: %.2f, %.2f, beyond %.2f ms\n",
+                What, CommandMedian, FetchMedian, CommandMedian - FetchMedian, CommandMs.front(),
+                FetchMs.front(), CommandMs.front() - FetchMs.front());
 }
 
 } // namespace
@@ -64,15 +78,14 @@ int main(int argc, char *argv[])
     const std::string PlainURL = Plain.BaseURL() + "/site/a.html";
     Row->setText(1, QString::fromStdString(PlainURL));
     THTTPClient Client;
-    Report("click (plain GET), http", MedianMs(Run(&TForm1::ListView1Click)),
-           MedianMs([&] { Client.Get(PlainURL); }));
-    Report("Get meta tags over HTTPS..., http", MedianMs(Run(&TForm1::GetMetaTagsOverHTTPS)),
-           MedianMs([&] { FetchPage(PlainURL); }));
+    Report("click (plain GET), http", Run(&TForm1::ListView1Click), [&] { Client.Get(PlainURL); });
+    Report("Get meta tags over HTTPS..., http", Run(&TForm1::GetMetaTagsOverHTTPS),
+           [&] { FetchPage(PlainURL); });
 
     const std::string SecureURL = Secure.BaseURL() + "/site/a.html";
     Row->setText(1, QString::fromStdString(SecureURL));
-    Report("Get meta tags over HTTPS..., https", MedianMs(Run(&TForm1::GetMetaTagsOverHTTPS)),
-           MedianMs([&] { FetchPage(SecureURL, {Certificates.CAFile()}); }));
+    Report("Get meta tags over HTTPS..., https", Run(&TForm1::GetMetaTagsOverHTTPS),
+           [&] { FetchPage(SecureURL, {Certificates.CAFile()}); });
     if (Form.RichEdit1->toPlainText().count(QStringLiteral("<meta")) != 4) {
         std::printf("the view does not list the page's tags\n");
         return 1;
