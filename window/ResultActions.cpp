@@ -48,10 +48,16 @@ void AddRowMenuEntries(QMenu &Menu, TForm1 &Form, QTreeWidgetItem *Row)
     Add(QStringLiteral("Copy all results as Markdown"), HasRows,
         [&List] { Copy(AllResultsMarkdown(List)); });
     Menu.addSeparator();
-    Add(QStringLiteral("Get meta tags"), HasRow, [&Form, Row] {
-        Form.ListView1->setCurrentItem(Row);
-        QMetaObject::invokeMethod(&Form, &TForm1::ListView1Click, Qt::QueuedConnection);
-    });
+    const auto AddRowCommand = [&Add, &Form, Row, HasRow](const QString &Text,
+                                                          void (TForm1::*Command)()) {
+        Add(Text, HasRow, [&Form, Row, Command] {
+            Form.ListView1->setCurrentItem(Row);
+            QMetaObject::invokeMethod(&Form, Command, Qt::QueuedConnection);
+        });
+    };
+    AddRowCommand(CommandName(TFetchCommand::MetaTags), &TForm1::ListView1Click);
+    AddRowCommand(CommandName(TFetchCommand::HTTPSMetaTags), &TForm1::GetMetaTagsOverHTTPS);
+    AddRowCommand(QStringLiteral("Page report"), &TForm1::ShowPageReport);
 }
 
 } // namespace

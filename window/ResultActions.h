@@ -8,6 +8,10 @@
 //   Copy all results as Markdown  ResultsAsMarkdown of the same
 //   ---
 //   Get meta tags                 the click on the row, once the menu has closed
+//   Get meta tags over HTTPS, following redirects
+//                                 the click's work with the fetch that follows redirects
+//   Page report                   the page report of the row's last fetch
+// (each of the last three on the row, once the menu has closed)
 // Every entry is added in AddRowMenuEntries (ResultActions.cpp); a new command joins the list
 // there, at the place where it is to be shown.
 #pragma once

@@ -106,6 +106,7 @@ TForm1::TForm1(QWidget *parent)
     connect(WebBrowser1, &TWebBrowser::NavigateComplete2, this,
             &TForm1::WebBrowser1NavigateComplete2);
     connect(WebBrowser1, &TWebBrowser::NavigateError, this, [this] { FNavigationFailed = true; });
+    FInspections = new TPageInspections(this, ListView1);
     FSearchReports = new TSearchReports(
         this, ListView1, WebBrowser1, [Self = QPointer<TForm1>(this)] { return IsGone(Self); },
         [this] { Button1->click(); });
@@ -402,23 +403,28 @@ std::optional<QString> TForm1::ReadBodyOuterHTML(const QPointer<TForm1> &Self)
     return Text;
 }
 
-QString TForm1::SelectedURL() const
+QTreeWidgetItem *TForm1::SelectedRow() const
 {
     const QList<QTreeWidgetItem *> Rows = ListView1->selectedItems();
     if (Rows.isEmpty())
         throw std::runtime_error("No row of the result list is selected");
-    return Rows.first()->text(1);
+    return Rows.first();
 }
 
-// Runs IdHTTP1.Get on a worker thread while this thread processes window events; nothing when
-// the window went away or is closing meanwhile.
-std::optional<std::string> TForm1::Fetch(const QPointer<TForm1> &Self, const std::string &URL)
+QString TForm1::SelectedURL() const
+{
+    return SelectedRow()->text(1);
+}
+
+// Runs PageFetch of Into.URL on a worker thread while this thread processes window events;
+// nothing when the window went away or is closing meanwhile.
+std::optional<std::string> TForm1::Fetch(const QPointer<TForm1> &Self, const TPageFetch &PageFetch,
+                                         TInspection &Into)
 {
     std::string Body;
-    THTTPClient &Client = IdHTTP1;
     if (!FWorkers.Run([&Self] { return IsGone(Self); },
-                      [&Body, &Client, &URL](const std::atomic<bool> &Cancel) {
-                          Body = Client.Get(URL, &Cancel);
+                      [&Body, &PageFetch, &Into](const std::atomic<bool> &Cancel) {
+                          Body = PageFetch(Into.URL, Cancel, Into);
                       }))
         return std::nullopt;
     return Body;
@@ -488,9 +494,11 @@ bool TForm1::ColourKeywords(const QPointer<TForm1> &Self, const QString &Listing
     return true;
 }
 
-void TForm1::ShowFetchFailure()
+// Why says why, for the user to act on, as long as the view shows the message.
+void TForm1::ShowFetchFailure(const std::string &Why)
 {
     ShowPlainText(*RichEdit1, FetchFailure);
+    AddNotice(*RichEdit1, PlainToolTip(Why));
     Label3->setText(FetchFailureStatus);
     ShowIdle();
     vxCoolGauge1->SetProgress(0);
@@ -498,60 +506,89 @@ void TForm1::ShowFetchFailure()
 
 void TForm1::ListView1Click()
 {
-    Guarded([this] {
-        // The view fills in slices that answer events. A click meanwhile runs once this click
-        // has ended, as it would if the view filled in one go.
-        if (FFilling) {
-            FClickWaits = true;
-            return;
-        }
-        const QPointer<TForm1> Self(this);
-        const auto Filled = qScopeGuard([this, &Self] {
-            if (Self)
-                FFilling = false;
-        });
-        // 1. Only a selected row is fetched.
-        if (!ListView1->selectedItems().isEmpty()) {
-            // 2. Busy.
-            vxCoolGauge1->SetProgress(5);
-            ShowBusy();
-            // 3. Empty views, and the status says where it connects.
-            const QString URL = SelectedURL();
-            Label3->setText(QStringLiteral("Connecting to - ") + URL);
-            EmptyView(*RichEdit1);
-            RichEdit2->clear();
-            FPageMetaTagCount = 0;
-            // 4. Fetch the selected row's page and list its tags that hold "meta".
-            QString Listing;
-            try {
-                QCoreApplication::processEvents();
-                if (IsGone(Self))
-                    return;
-                std::optional<std::string> Page = Fetch(Self, SelectedURL().toStdString());
-                if (!Page)
-                    return;
-                const std::optional<TMetaTagScan> Scan = ScanMetaTags(Self, std::move(*Page));
-                if (!Scan)
-                    return;
-                EmptyView(*RichEdit1);
-                // The tag lines go into the view with their colours in step 7.
-                Listing = MetaTagLines(*Scan);
-                vxCoolGauge1->SetProgress(15);
-            } catch (const std::exception &) {
-                // 5. A failed fetch shows the failure message.
-                ShowFetchFailure();
-            }
-            // 6. So does a page without such a tag; 7. otherwise the keywords are coloured.
-            if (Listing.isEmpty() && RichEdit1->document()->isEmpty())
-                ShowFetchFailure();
-            else if (!ColourKeywords(Self, Listing))
-                return;
-        }
-        // 8. Idle again.
-        Label3->setText(IdleText);
-        ShowIdle();
-        vxCoolGauge1->SetProgress(0);
-        if (std::exchange(FClickWaits, false))
-            QMetaObject::invokeMethod(this, &TForm1::ListView1Click, Qt::QueuedConnection);
+    Guarded([this] { InspectSelectedRow(TFetchCommand::MetaTags, PlainFetch(IdHTTP1)); });
+}
+
+void TForm1::GetMetaTagsOverHTTPS()
+{
+    Guarded(
+        [this] { InspectSelectedRow(TFetchCommand::HTTPSMetaTags, FollowingFetch(HTTPSCAFile)); });
+}
+
+void TForm1::ShowPageReport()
+{
+    FInspections->ShowReport();
+}
+
+// The click's work, with PageFetch as the page's fetch. The outcome goes onto the row fetched.
+void TForm1::InspectSelectedRow(TFetchCommand Command, const TPageFetch &PageFetch)
+{
+    // The view fills in slices that answer events. A command meanwhile runs once this one has
+    // ended, as it would if the view filled in one go.
+    if (FFilling) {
+        FWaitingCommand = Command;
+        return;
+    }
+    const QPointer<TForm1> Self(this);
+    const auto Filled = qScopeGuard([this, &Self] {
+        if (Self)
+            FFilling = false;
     });
+    // 1. Only a selected row is fetched.
+    if (!ListView1->selectedItems().isEmpty()) {
+        // 2. Busy.
+        vxCoolGauge1->SetProgress(5);
+        ShowBusy();
+        // 3. Empty views, and the status says where it connects.
+        const QString URL = SelectedURL();
+        Label3->setText(QStringLiteral("Connecting to - ") + URL);
+        EmptyView(*RichEdit1);
+        RichEdit2->clear();
+        FPageMetaTagCount = 0;
+        TInspection Inspection;
+        Inspection.Command = Command;
+        QPersistentModelIndex Row;
+        // 4. Fetch the selected row's page and list its tags that hold "meta".
+        QString Listing;
+        try {
+            QCoreApplication::processEvents();
+            if (IsGone(Self))
+                return;
+            Row = FInspections->RowOf(SelectedRow());
+            Inspection.URL = SelectedURL().toStdString();
+            std::optional<std::string> Page = Fetch(Self, PageFetch, Inspection);
+            if (!Page)
+                return;
+            const std::optional<TMetaTagScan> Scan = ScanMetaTags(Self, std::move(*Page));
+            if (!Scan)
+                return;
+            EmptyView(*RichEdit1);
+            // The tag lines go into the view with their colours in step 7.
+            Listing = MetaTagLines(*Scan);
+            vxCoolGauge1->SetProgress(15);
+        } catch (const std::exception &Error) {
+            // 5. A failed fetch shows the failure message.
+            RecordFailure(Error, Inspection);
+            ShowFetchFailure(Inspection.Failure);
+        }
+        // 6. So does a page without such a tag; 7. otherwise the keywords are coloured.
+        const bool NoTags = Listing.isEmpty() && RichEdit1->document()->isEmpty();
+        if (NoTags) {
+            Inspection.Failure = NoMetaTagSentence();
+            ShowFetchFailure(Inspection.Failure);
+        }
+        FInspections->Record(Row, std::move(Inspection));
+        if (!NoTags && !ColourKeywords(Self, Listing))
+            return;
+    }
+    // 8. Idle again.
+    Label3->setText(IdleText);
+    ShowIdle();
+    vxCoolGauge1->SetProgress(0);
+    if (const std::optional<TFetchCommand> Waiting = std::exchange(FWaitingCommand, std::nullopt))
+        QMetaObject::invokeMethod(this,
+                                  *Waiting == TFetchCommand::MetaTags
+                                      ? &TForm1::ListView1Click
+                                      : &TForm1::GetMetaTagsOverHTTPS,
+                                  Qt::QueuedConnection);
 }

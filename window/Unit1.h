@@ -16,6 +16,7 @@
 
 #include "HTTPClient.h"
 #include "MetaTags.h"
+#include "PageInspection.h"
 #include "SearchReport.h"
 #include "Waiting.h"
 #include "vxHTMLParser.h"
@@ -53,12 +54,21 @@ public:
     // MetaTagListLimit of them.
     std::size_t PageMetaTagCount() const { return FPageMetaTagCount; }
 
+    // Extra trusted certificates of the HTTPS fetch, for tests against a loopback server with a
+    // certificate of their own; the program never sets it.
+    std::string HTTPSCAFile;
+
 public slots:
     void FormCreate();
     void Button1Click();
     void Button3Click();
     void ListView1Click();
     void WebBrowser1NavigateComplete2();
+    // The row menu's "Get meta tags over HTTPS, following redirects" for the selected row: the
+    // click's work with the fetch that follows redirects.
+    void GetMetaTagsOverHTTPS();
+    // Opens the page report of the selected row (also Ctrl+I).
+    void ShowPageReport();
     // Opens the search report of the last run (also Ctrl+R).
     void ShowSearchReport();
 
@@ -87,24 +97,28 @@ private:
     TLoadedPage LoadedPage(int Page, const QString &URL, std::string Body) const;
     TLoadedPage FailedPage(int Page, const QString &URL, std::string Reason) const;
     std::optional<QString> ReadBodyOuterHTML(const QPointer<TForm1> &Self);
-    std::optional<std::string> Fetch(const QPointer<TForm1> &Self, const std::string &URL);
+    void InspectSelectedRow(TFetchCommand Command, const TPageFetch &PageFetch);
+    std::optional<std::string> Fetch(const QPointer<TForm1> &Self, const TPageFetch &PageFetch,
+                                     TInspection &Into);
     std::optional<TMetaTagScan> ScanMetaTags(const QPointer<TForm1> &Self, std::string Page);
     QString MetaTagLines(const TMetaTagScan &Scan);
     bool ColourKeywords(const QPointer<TForm1> &Self, const QString &Listing);
-    void ShowFetchFailure();
+    void ShowFetchFailure(const std::string &Why);
+    QTreeWidgetItem *SelectedRow() const;
     QString SelectedURL() const;
     void ShowBusy();
     void ShowIdle();
 
     QMovie *FBusyMovie = nullptr;
     TSearchReports *FSearchReports = nullptr;
+    TPageInspections *FInspections = nullptr;
     bool FNavigationFailed = false;
     unsigned FNavigations = 0;
     bool FClosing = false;
     bool FCentred = false;
     std::size_t FPageMetaTagCount = 0;
     bool FFilling = false;
-    bool FClickWaits = false;
+    std::optional<TFetchCommand> FWaitingCommand; // to run once the view is filled
     // Declared after IdHTTP1: its destructor ends the fetches that use the client.
     TWorkerPool FWorkers;
 };

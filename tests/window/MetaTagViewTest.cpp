@@ -199,11 +199,15 @@ void MetaTagViewTest::KeywordWithCapitalsThatColoursNothingSaysWhy()
 
     Window.Click(0);
 
-    QCOMPARE(Window.Form.RichEdit1->toolTip(), Notice ? LowerCaseNotice() : QString());
+    // The failure message's tooltip says first why the fetch failed; notices follow it.
+    const QStringList Lines = Window.Form.RichEdit1->toolTip().split(u'\n');
+    const bool Failed = Path == "/status/404";
+    QVERIFY(!Failed || Lines.first().contains("404"));
+    QCOMPARE(Lines.mid(Failed ? 1 : 0).join(u'\n'), Notice ? LowerCaseNotice() : QString());
     // The next page starts without it.
     Window.Form.Edit2->clear();
     Window.Click(0);
-    QCOMPARE(Window.Form.RichEdit1->toolTip(), QString());
+    QCOMPARE(Window.Form.RichEdit1->toolTip(), Failed ? Lines.first() : QString());
 }
 
 void MetaTagViewTest::ListsAtMostTheLimitAndSaysHowManyThePageHad_data()

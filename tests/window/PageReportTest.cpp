@@ -1,0 +1,430 @@
+// Beside the click: the outcome on the row that was fetched, the fetch for today's web
+// ("Get meta tags over HTTPS, following redirects") and the page report, in the real window
+// against the fixture servers over http and https.
+#include "FixtureCertificates.h"
+#include "PageReportWindow.h"
+#include "WindowTestSupport.h"
+
+#include <QClipboard>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <cstring>
+
+namespace {
+
+const QString FetchFailure =
+    QStringLiteral("Could not retrieve meta tags, either url is invalid, "
+                   "your internet isn't working or there site contains none");
+
+// FixtureSitePage's tags that hold "meta", lower-cased, one line each.
+const QString SitePageTags =
+    QStringLiteral("<meta name=\"keywords\" content=\"metal, music, fixture\">\n"
+                   "<meta name=\"description\" content=\"a small site about metal music\">\n"
+                   "<meta http-equiv=\"content-type\" content=\"text/html; charset=iso-8859-1\">\n"
+                   "<meta name=\"author\"\n"
+                   "  content=\"the fixture\">\n"
+                   "<a href=\"metal.htm\">\n");
+
+// A page with every fact of the report, in a head written the way pages write it.
+constexpr std::string_view FactsPage =
+    "<!doctype html><html><head><meta charset=utf-8>\r\n"
+    "<title>Caf\xc3\xa9 &amp; Bar</title>\r\n"
+    "<META NAME=\"Description\" CONTENT='Fresh caf\xc3\xa9 in town'>\r\n"
+    "<meta name=robots content=\"noindex, follow\">\r\n"
+    "<meta property=\"og:title\" content=\"Caf\xc3\xa9\">\r\n"
+    "<meta itemprop=name content=\"tab\there\">\r\n"
+    "<link rel=canonical href=\"https://example.com/cafe\">\r\n"
+    "<link rel=alternate hreflang=de href=\"https://example.com/de/cafe\">\r\n"
+    "</head><body><h1>One</h1><h1>Two</h1></body></html>";
+
+void ListRows(TForm1 &Form, const QStringList &URLs)
+{
+    for (qsizetype I = 0; I < URLs.size(); ++I)
+        new QTreeWidgetItem(Form.ListView1, {QString::number(I + 1), URLs[I]});
+}
+
+void ClickRow(TForm1 &Form, int Row)
+{
+    const QRect Rect = Form.ListView1->visualItemRect(Form.ListView1->topLevelItem(Row));
+    QTest::mouseClick(Form.ListView1->viewport(), Qt::LeftButton, {}, Rect.center());
+}
+
+// The command as the row menu gives it: on the row, once selected.
+void FetchOverHTTPS(TForm1 &Form, int Row)
+{
+    Form.ListView1->setCurrentItem(Form.ListView1->topLevelItem(Row));
+    Form.GetMetaTagsOverHTTPS();
+}
+
+// The sentence that the fetch of a command gives for URL, asked of the core directly.
+QString SentenceFor(const std::string &URL, bool Following, const std::string &CAFile = {})
+{
+    try {
+        if (Following)
+            FetchPage(URL, {CAFile});
+        else
+            THTTPClient().Get(URL);
+    } catch (const THTTPError &Error) {
+        return QString::fromStdString(ExplainFailure(Error.Failure(), Following));
+    }
+    return {};
+}
+
+void VerifyRowOutcome(const TForm1 &Form, int Row, const QString &Sentence)
+{
+    const QTreeWidgetItem *Item = Form.ListView1->topLevelItem(Row);
+    QCOMPARE(Item->icon(1).isNull(), Sentence.isEmpty());
+    QCOMPARE(Item->toolTip(0), Sentence);
+    QCOMPARE(Item->toolTip(1), Sentence);
+    QCOMPARE(Form.RichEdit1->toolTip(), Sentence);
+}
+
+TPageReportWindow *OpenReportByKey(TForm1 &Form)
+{
+    QTest::keyClick(&Form, Qt::Key_I, Qt::ControlModifier);
+    return Form.findChild<TPageReportWindow *>(QStringLiteral("PageReport"));
+}
+
+QStringList TableRow(const QTableWidget &Table, int Row)
+{
+    QStringList Cells;
+    for (int Column = 0; Column < Table.columnCount(); ++Column)
+        Cells << Table.item(Row, Column)->text();
+    return Cells;
+}
+
+} // namespace
+
+class PageReportTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void FailedFetchMarksTheRow_data();
+    void FailedFetchMarksTheRow();
+    void LaterSuccessClearsTheMark();
+    void HTTPSCommandListsTheLowerCasedTags();
+    void HTTPSCommandFollowsRedirects();
+    void ReportShowsHopsHeadersAndFacts();
+    void ReportOfThePlainGetAndOfAFailure();
+    void FactsOfALongPageComeFromItsStart();
+    void RowMenuRunsTheCommands();
+    void MarkupInASentenceStaysText();
+    void ClosingTheWindowDuringTheHTTPSFetchEndsTheProgramPromptly();
+};
+
+void PageReportTest::FailedFetchMarksTheRow_data()
+{
+    QTest::addColumn<QString>("Path");
+    QTest::addColumn<bool>("Following"); // the HTTPS command instead of the click
+    QTest::newRow("redirect answer") << "/redirect" << false;
+    QTest::newRow("challenge") << "/challenge" << false;
+    QTest::newRow("busy") << "/busy" << true;
+    QTest::newRow("redirect loop") << "/loop/a" << true;
+    QTest::newRow("no tag holds meta") << "/site/nometa.html" << false;
+}
+
+void PageReportTest::FailedFetchMarksTheRow()
+{
+    QFETCH(QString, Path);
+    QFETCH(bool, Following);
+    TFixtureServer Server;
+    TForm1 Form;
+    Form.show();
+    const std::string URL = Server.BaseURL() + Path.toStdString();
+    ListRows(Form, {QString::fromStdString(URL)});
+
+    if (Following)
+        FetchOverHTTPS(Form, 0);
+    else
+        ClickRow(Form, 0);
+
+    const QString Sentence = Path == "/site/nometa.html"
+                                 ? QStringLiteral("The page holds no tag that contains \"meta\".")
+                                 : SentenceFor(URL, Following);
+    QVERIFY(!Sentence.isEmpty());
+    QCOMPARE(Form.RichEdit1->toPlainText(), FetchFailure);
+    VerifyRowOutcome(Form, 0, Sentence);
+    VerifyIdle(Form);
+}
+
+void PageReportTest::LaterSuccessClearsTheMark()
+{
+    TFixtureServer Server;
+    TForm1 Form;
+    Form.show();
+    ListRows(Form, {QString::fromStdString(Server.BaseURL() + "/redirect"),
+                    QString::fromStdString(Server.BaseURL() + "/site/a.html")});
+    ClickRow(Form, 0);
+    const QString Moved = SentenceFor(Server.BaseURL() + "/redirect", false);
+    QVERIFY(Moved.contains("/site/meta.html"));
+    VerifyRowOutcome(Form, 0, Moved);
+
+    // Another row's fetch leaves the mark; the view's tooltip goes with its message.
+    ClickRow(Form, 1);
+    VerifyRowOutcome(Form, 1, {});
+    QCOMPARE(Form.ListView1->topLevelItem(0)->toolTip(1), Moved);
+
+    FetchOverHTTPS(Form, 0);
+    QCOMPARE(Form.RichEdit1->toPlainText(), SitePageTags);
+    VerifyRowOutcome(Form, 0, {});
+}
+
+void PageReportTest::HTTPSCommandListsTheLowerCasedTags()
+{
+    TFixtureCertificates Certificates;
+    TFixtureServer Server(Certificates.ServerTLS());
+    TFixtureResponse Slow = FixtureAnswer(200, FixtureSitePage);
+    Slow.Pieces.front().Delay = std::chrono::milliseconds(800);
+    Server.SetRoute("/pause/site.html", Slow);
+    TForm1 Form;
+    Form.show();
+    const QString URL = QString::fromStdString(Server.BaseURL() + "/pause/site.html");
+    ListRows(Form, {URL});
+    Form.Edit2->setText(QStringLiteral("metal"));
+
+    // Without the fixture's authority the certificate is refused.
+    FetchOverHTTPS(Form, 0);
+    QCOMPARE(Form.RichEdit1->toPlainText(), FetchFailure);
+    VerifyRowOutcome(Form, 0, SentenceFor(URL.toStdString(), true));
+
+    Form.HTTPSCAFile = Certificates.CAFile();
+    QString StatusDuringFetch;
+    int TicksDuringFetch = 0; // the window answers its events while the fetch waits
+    QTimer Poll;
+    connect(&Poll, &QTimer::timeout, this, [&] {
+        if (Form.Label3->text() != QStringLiteral("Idle...."))
+            StatusDuringFetch = Form.Label3->text(), ++TicksDuringFetch;
+    });
+    Poll.start(20);
+    FetchOverHTTPS(Form, 0);
+
+    QCOMPARE(StatusDuringFetch, "Connecting to - " + URL);
+    QVERIFY2(TicksDuringFetch >= 10, qPrintable(QString::number(TicksDuringFetch)));
+    QCOMPARE(Form.RichEdit1->toPlainText(), SitePageTags);
+    QCOMPARE(Form.RichEdit2->toPlainText(), QString(SitePageTags).replace("metal", "#####"));
+    VerifyRowOutcome(Form, 0, {});
+    VerifyIdle(Form);
+}
+
+void PageReportTest::HTTPSCommandFollowsRedirects()
+{
+    TFixtureServer Server;
+    TForm1 Form;
+    ListRows(Form, {QString::fromStdString(Server.BaseURL() + "/hops/4")});
+
+    FetchOverHTTPS(Form, 0);
+
+    QCOMPARE(Form.RichEdit1->toPlainText(), SitePageTags);
+    QCOMPARE(RequestCount(Server, "/hops/"), 5);
+    // The click itself still follows nothing.
+    Server.ClearRequests();
+    ClickRow(Form, 0);
+    QCOMPARE(Form.RichEdit1->toPlainText(), FetchFailure);
+    QCOMPARE(RequestCount(Server, "/hops/"), 1);
+}
+
+void PageReportTest::ReportShowsHopsHeadersAndFacts()
+{
+    TFixtureServer Server;
+    Server.SetRoute("/facts/end.html",
+                    FixtureAnswer(200, FactsPage, "text/html; charset=utf-8",
+                                  "X-Robots-Tag: noarchive\r\nServer: fixture\r\n"));
+    Server.SetRoute("/facts/start",
+                    FixtureAnswer(301, "", "text/html", "Location: /facts/end.html\r\n"));
+    TForm1 Form;
+    Form.show();
+    const std::string Base = Server.BaseURL();
+    ListRows(Form, {QString::fromStdString(Base + "/facts/start")});
+    FetchOverHTTPS(Form, 0);
+
+    TPageReportWindow *Report = OpenReportByKey(Form);
+    QVERIFY(Report && Report->isVisible());
+    const QStringList Lines = Report->Summary->toPlainText().split('\n');
+    const QStringList Expected = {
+        QString::fromStdString("Asked: " + Base + "/facts/start"),
+        "Command: Get meta tags over HTTPS, following redirects",
+        QString::fromStdString("  1. 301 " + Base + "/facts/start  Location: /facts/end.html"),
+        QString::fromStdString("  2. 200 " + Base + "/facts/end.html"),
+        QString::fromStdString("Final URL: " + Base + "/facts/end.html"),
+        "  Content-Type: text/html; charset=utf-8",
+        QStringLiteral("  Content-Length: %1").arg(FactsPage.size()),
+        "  Server: fixture",
+        "  X-Robots-Tag: noarchive",
+        QString::fromUtf8("  Title: Café & Bar"),
+        QString::fromUtf8("  Meta description (18 characters): Fresh café in town"),
+        "  Meta keywords: (none)",
+        "  Meta robots: noindex, follow",
+        "  Canonical link: https://example.com/cafe",
+        QString::fromUtf8("  og:title: Café"),
+        "  og:description: (none)",
+        "    de https://example.com/de/cafe",
+        "  Declared charset: utf-8",
+        "  H1 elements: 2",
+    };
+    for (const QString &Line : Expected)
+        QVERIFY2(Lines.contains(Line), qPrintable(Line + "\nnot in\n" + Lines.join('\n')));
+    QVERIFY(!Lines.filter("Outcome:").size());
+
+    const QTableWidget &Table = *Report->MetaTags;
+    QCOMPARE(Table.rowCount(), 5);
+    QCOMPARE(TableRow(Table, 0), QStringList({"", "", "", "utf-8", "", ""}));
+    QCOMPARE(TableRow(Table, 1),
+             QStringList({"Description", "", "", "", "", QString::fromUtf8("Fresh café in town")}));
+    QCOMPARE(TableRow(Table, 4), QStringList({"", "", "", "", "name", "tab\there"}));
+
+    Report->CopyAll->click();
+    const QString Copied = QApplication::clipboard()->text();
+    QVERIFY(Copied.startsWith(Report->Summary->toPlainText() + "\n\n"));
+    QVERIFY(Copied.endsWith("name\tproperty\thttp-equiv\tcharset\titemprop\tcontent\n"
+                            "\t\t\tutf-8\t\t\n"
+                            "Description\t\t\t\t\t" +
+                            QString::fromUtf8("Fresh café in town\n") +
+                            "robots\t\t\t\t\tnoindex, follow\n"
+                            "\tog:title\t\t\t\t" +
+                            QString::fromUtf8("Café\n") + "\t\t\t\tname\ttab here\n"));
+}
+
+void PageReportTest::ReportOfThePlainGetAndOfAFailure()
+{
+    TFixtureServer Server;
+    TForm1 Form;
+    Form.show();
+    const std::string Site = Server.BaseURL() + "/site/a.html";
+    const std::string Challenge = Server.BaseURL() + "/challenge";
+    ListRows(Form, {QString::fromStdString(Site), QString::fromStdString(Challenge)});
+    ClickRow(Form, 0);
+    TPageReportWindow *Report = OpenReportByKey(Form);
+    QVERIFY(Report);
+    QString Text = Report->Summary->toPlainText();
+    QVERIFY2(Text.contains(QString::fromStdString("Command: Get meta tags\n"
+                                                  "Answers:\n  1. 200 " +
+                                                  Site +
+                                                  "\n"
+                                                  "Final URL: " +
+                                                  Site + "\n")),
+             qPrintable(Text));
+    QVERIFY(Text.contains("  Title: Fixture Site\n"));
+    QCOMPARE(Report->MetaTags->rowCount(), 4);
+
+    // The open report follows the selection's fetch.
+    ClickRow(Form, 1);
+    QTest::keyClick(&Form, Qt::Key_I, Qt::ControlModifier);
+    Text = Report->Summary->toPlainText();
+    QVERIFY2(Text.contains(QString::fromStdString("  1. 403 " + Challenge + "\n")),
+             qPrintable(Text));
+    QVERIFY(Text.contains("  Server: cloudflare\n  cf-mitigated: challenge\n"));
+    QVERIFY(Text.contains("Outcome: " + SentenceFor(Challenge, false)));
+    QVERIFY(!Text.contains("Title:"));
+    QCOMPARE(Report->MetaTags->rowCount(), 0);
+}
+
+void PageReportTest::FactsOfALongPageComeFromItsStart()
+{
+    // Nested as deep as a hostile page nests, which the parser reads in time quadratic in the
+    // depth; the H1 lies beyond the part that is read.
+    std::string Page = "<html><head><title>Deep</title></head><body>";
+    const std::size_t Head = Page.size();
+    for (int I = 0; I < 20000; ++I)
+        Page += "<div>";
+    Page += "<h1>Far</h1></body></html>";
+    TFixtureServer Server;
+    Server.SetRoute("/deep.html", FixtureAnswer(200, Page));
+    TForm1 Form;
+    Form.show();
+    const std::string URL = Server.BaseURL() + "/deep.html";
+    ListRows(Form, {QString::fromStdString(URL)});
+    ClickRow(Form, 0);
+
+    TPageReportWindow *Report = OpenReportByKey(Form);
+    QVERIFY(Report);
+    const QString Text = Report->Summary->toPlainText();
+    // Six "<" before the divs, so the part ends before the 4091st div.
+    const std::size_t Read = Head + (4096 - 6) * std::strlen("<div>");
+    QVERIFY2(Text.contains(QStringLiteral("  The page has %1 bytes; these facts come from its "
+                                          "first %2 (at most 4096 tags and 2 MiB).")
+                               .arg(Page.size())
+                               .arg(Read)),
+             qPrintable(Text));
+    QVERIFY(Text.contains("  Title: Deep\n"));
+    QVERIFY(Text.contains("  H1 elements: 0\n"));
+}
+
+void PageReportTest::RowMenuRunsTheCommands()
+{
+    TFixtureServer Server;
+    TForm1 Form;
+    Form.show();
+    Form.activateWindow();
+    const std::string URL = Server.BaseURL() + "/redirect";
+    ListRows(Form, {QString::fromStdString(URL)});
+    Form.ListView1->setFocus();
+    Form.ListView1->setCurrentItem(Form.ListView1->topLevelItem(0));
+    const QString HTTPS = QStringLiteral("Get meta tags over HTTPS, following redirects");
+    QStringList Entries;
+    OnNextMenu(this, [&](QMenu &Menu) {
+        Entries = EntriesOf(Menu);
+        Choose(Menu, HTTPS);
+    });
+    QTest::keyClick(Form.ListView1, Qt::Key_Menu);
+
+    QCOMPARE(Entries.mid(4), QStringList({"-", "Get meta tags", HTTPS, "Page report"}));
+    QTRY_COMPARE(Form.RichEdit1->toPlainText(), SitePageTags);
+    QTRY_COMPARE(Form.Label3->text(), QStringLiteral("Idle...."));
+
+    OnNextMenu(this, [](QMenu &Menu) { Choose(Menu, QStringLiteral("Page report")); });
+    QTest::keyClick(Form.ListView1, Qt::Key_Menu);
+    TPageReportWindow *Report = nullptr;
+    QTRY_VERIFY((Report = Form.findChild<TPageReportWindow *>(QStringLiteral("PageReport"))));
+    QTRY_VERIFY(Report->isVisible());
+    QVERIFY(Report->Summary->toPlainText().contains(
+        QString::fromStdString("  1. 302 " + URL + "  Location: /site/meta.html\n")));
+}
+
+void PageReportTest::MarkupInASentenceStaysText()
+{
+    TFixtureServer Server;
+    Server.SetRoute("/markup", FixtureAnswer(301, "", "text/html", "Location: /<b>bold</b>\r\n"));
+    TForm1 Form;
+    Form.show();
+    const std::string URL = Server.BaseURL() + "/markup";
+    ListRows(Form, {QString::fromStdString(URL)});
+
+    ClickRow(Form, 0);
+
+    const QString Sentence = SentenceFor(URL, false);
+    QVERIFY(Sentence.contains("<b>bold</b>"));
+    const QString Shown = "<p style=\"white-space:pre-wrap\">" + Sentence.toHtmlEscaped() + "</p>";
+    QCOMPARE(Form.ListView1->topLevelItem(0)->toolTip(1), Shown);
+    QCOMPARE(Form.RichEdit1->toolTip(), Shown);
+}
+
+static int CloseDuringHTTPSFetch(const QString &URL, int argc, char **argv)
+{
+    QApplication Application(argc, argv);
+    TForm1 Form;
+    ListRows(Form, {URL});
+    return RunAndCloseDuringTheWait(Form, [&Form] { FetchOverHTTPS(Form, 0); });
+}
+
+void PageReportTest::ClosingTheWindowDuringTheHTTPSFetchEndsTheProgramPromptly()
+{
+    TFixtureServer Server;
+    VerifyChildEndsPromptlyAfterClose(
+        {"--close-during-https-fetch", QString::fromStdString(Server.BaseURL() + "/stall")});
+    QCOMPARE(RequestCount(Server, "/stall"), 1);
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--close-during-https-fetch") == 0)
+        return CloseDuringHTTPSFetch(QString::fromLocal8Bit(argv[2]), argc, argv);
+    QApplication Application(argc, argv);
+    PageReportTest Test;
+    return QTest::qExec(&Test, argc, argv);
+}
+
+#include "PageReportTest.moc"

@@ -1,0 +1,173 @@
+#include "PageInspection.h"
+
+#include "ErrorGuard.h"
+#include "HTTPClient.h"
+#include "PageReportWindow.h"
+
+#include <QApplication>
+#include <QKeySequence>
+#include <QShortcut>
+#include <QStyle>
+#include <QTextDocument>
+#include <QTreeWidget>
+
+#include <string_view>
+
+Q_DECLARE_METATYPE(std::shared_ptr<const TInspection>)
+
+namespace {
+
+// Where a row keeps its last inspection: column 0, beside the rank.
+constexpr int InspectionRole = Qt::UserRole + 1;
+// The column whose cell shows the warning icon: the URL's.
+constexpr int IconColumn = 1;
+
+// The start of Body up to PageFactsLimit bytes, cut before its first "<" past the
+// PageFactsTagLimit-th; a "<" that starts no tag only makes the part shorter.
+std::string_view FactsPart(std::string_view Body)
+{
+    Body = Body.substr(0, PageFactsLimit);
+    std::size_t At = 0;
+    for (std::size_t Tags = 0;; ++Tags) {
+        At = Body.find('<', At);
+        if (At == std::string_view::npos)
+            return Body;
+        if (Tags == PageFactsTagLimit)
+            return Body.substr(0, At);
+        ++At;
+    }
+}
+
+void ReadFacts(const std::string &Body, TInspection &Into)
+{
+    const std::string_view Part = FactsPart(Body);
+    Into.PageArrived = true;
+    Into.BodyBytes = Body.size();
+    Into.FactsBytes = Part.size();
+    Into.Facts = ReadPageFacts(Part);
+}
+
+} // namespace
+
+QString CommandName(TFetchCommand Command)
+{
+    switch (Command) {
+    case TFetchCommand::MetaTags:
+        return QStringLiteral("Get meta tags");
+    case TFetchCommand::HTTPSMetaTags:
+        return QStringLiteral("Get meta tags over HTTPS, following redirects");
+    }
+    return {};
+}
+
+TPageFetch PlainFetch(THTTPClient &Client)
+{
+    return [&Client](const std::string &URL, const std::atomic<bool> &Cancel, TInspection &Into) {
+        std::string Body = Client.Get(URL, &Cancel);
+        Into.Hops = {{URL, 200, {}}};
+        Into.FinalURL = URL;
+        ReadFacts(Body, Into);
+        return Body;
+    };
+}
+
+TPageFetch FollowingFetch(std::string CAFile)
+{
+    return [CAFile = std::move(CAFile)](const std::string &URL, const std::atomic<bool> &Cancel,
+                                        TInspection &Into) {
+        TFetchedPage Page = FetchPage(URL, {CAFile, &Cancel});
+        Into.Hops = std::move(Page.Hops);
+        Into.FinalURL = std::move(Page.FinalURL);
+        Into.Headers = std::move(Page.Headers);
+        ReadFacts(Page.Body, Into);
+        return std::move(Page.Body);
+    };
+}
+
+void RecordFailure(const std::exception &Error, TInspection &Into)
+{
+    const auto *HTTP = dynamic_cast<const THTTPError *>(&Error);
+    if (!HTTP) {
+        Into.Failure = Error.what();
+        return;
+    }
+    const THTTPFailure &Failure = HTTP->Failure();
+    Into.Failure = ExplainFailure(Failure, Into.Command == TFetchCommand::HTTPSMetaTags);
+    if (Failure.Status == 0)
+        return;
+    Into.Hops.push_back({Failure.URL, Failure.Status, Failure.Location});
+    Into.FinalURL = Failure.URL;
+    for (const auto &[Name, Value] :
+         {std::pair<const char *, const std::string &>{"server", Failure.Server},
+          {"retry-after", Failure.RetryAfter},
+          {"cf-mitigated", Failure.CfMitigated}})
+        if (!Value.empty())
+            Into.Headers.emplace_back(Name, Value);
+}
+
+QString PlainToolTip(const std::string &Text)
+{
+    const QString Tip = QString::fromStdString(Text);
+    if (!Qt::mightBeRichText(Tip))
+        return Tip;
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + Tip.toHtmlEscaped() +
+           QStringLiteral("</p>");
+}
+
+std::string NoMetaTagSentence()
+{
+    return "The page holds no tag that contains \"meta\".";
+}
+
+TPageInspections::TPageInspections(QWidget *Window, QTreeWidget *List)
+    : QObject(Window), FWindow(Window), FList(List)
+{
+    auto *ReportKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), Window);
+    connect(ReportKey, &QShortcut::activated, this, &TPageInspections::ShowReport);
+}
+
+QPersistentModelIndex TPageInspections::RowOf(QTreeWidgetItem *Row) const
+{
+    return QPersistentModelIndex(FList->model()->index(FList->indexOfTopLevelItem(Row), 0));
+}
+
+void TPageInspections::Record(const QPersistentModelIndex &Row, TInspection Inspection)
+{
+    if (!Row.isValid())
+        return;
+    QTreeWidgetItem *Item = FList->topLevelItem(Row.row());
+    const QString Why = PlainToolTip(Inspection.Failure);
+    Item->setIcon(IconColumn, Why.isEmpty()
+                                  ? QIcon()
+                                  : FList->style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    for (int Column = 0; Column < FList->columnCount(); ++Column)
+        Item->setToolTip(Column, Why);
+    auto Kept = std::make_shared<const TInspection>(std::move(Inspection));
+    Item->setData(0, InspectionRole, QVariant::fromValue(Kept));
+    if (FReportWindow && FReportWindow->isVisible() && Item == SelectedRow())
+        FReportWindow->ShowInspection(Item->text(1), Kept);
+}
+
+std::shared_ptr<const TInspection> TPageInspections::Of(const QTreeWidgetItem &Row)
+{
+    return Row.data(0, InspectionRole).value<std::shared_ptr<const TInspection>>();
+}
+
+QTreeWidgetItem *TPageInspections::SelectedRow() const
+{
+    const QList<QTreeWidgetItem *> Rows = FList->selectedItems();
+    return Rows.isEmpty() ? nullptr : Rows.first();
+}
+
+void TPageInspections::ShowReport()
+{
+    Guarded([this] {
+        if (!FReportWindow)
+            FReportWindow = new TPageReportWindow(FWindow);
+        const QTreeWidgetItem *Row = SelectedRow();
+        FReportWindow->ShowInspection(Row ? Row->text(1) : QString(), Row ? Of(*Row) : nullptr);
+        FReportWindow->show();
+        FReportWindow->raise();
+        FReportWindow->activateWindow();
+    });
+}
