@@ -9,33 +9,42 @@
 
 namespace {
 
-// Processes events, or sleeps until the next one; a timer wakes the sleep when RemainingMs
-// have passed. A coarse timer may fire a little early, so the caller asks again until its
-// clock says the time is up.
-void ProcessOrSleep(QTimer &Wake, qint64 RemainingMs)
+// A deadline with a timer that wakes a sleep for the next event when it is due. A coarse timer
+// may fire a little early, so the clock is asked again until it says the time is up.
+class TDeadline
 {
-    if (!Wake.isActive())
-        Wake.start(int(std::max<qint64>(0, RemainingMs)));
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
+public:
+    explicit TDeadline(int Milliseconds) : FMilliseconds(Milliseconds)
+    {
+        FClock.start();
+        FWake.setSingleShot(true);
+        FWake.setTimerType(Qt::PreciseTimer);
+    }
+
+    bool Passed() const { return FClock.elapsed() >= FMilliseconds; }
+
+    // Processes events, or sleeps until the next one or until the deadline.
+    void ProcessOrSleep()
+    {
+        if (!FWake.isActive())
+            FWake.start(int(std::max<qint64>(0, FMilliseconds - FClock.elapsed())));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+
+private:
+    qint64 FMilliseconds;
+    QElapsedTimer FClock;
+    QTimer FWake;
+};
 
 } // namespace
 
 void Delay(int Milliseconds)
 {
-    QElapsedTimer Clock;
-    Clock.start();
-    QTimer Wake;
-    Wake.setSingleShot(true);
-    Wake.setTimerType(Qt::PreciseTimer);
-    for (;;) {
-        const qint64 Elapsed = Clock.elapsed();
-        if (Elapsed >= Milliseconds) {
-            QCoreApplication::processEvents();
-            return;
-        }
-        ProcessOrSleep(Wake, Milliseconds - Elapsed);
-    }
+    TDeadline Due(Milliseconds);
+    while (!Due.Passed())
+        Due.ProcessOrSleep();
+    QCoreApplication::processEvents();
 }
 
 TSlices::TSlices(std::function<bool()> Gone)
@@ -57,11 +66,7 @@ bool TSlices::Pause()
 TWaitEnd WaitFor(const std::function<bool()> &Gone, const std::function<bool()> &Done,
                  int TimeoutMs)
 {
-    QElapsedTimer Clock;
-    Clock.start();
-    QTimer Wake;
-    Wake.setSingleShot(true);
-    Wake.setTimerType(Qt::PreciseTimer);
+    TDeadline Due(TimeoutMs);
     for (;;) {
         if (Gone())
             return TWaitEnd::WindowGone;
@@ -71,10 +76,9 @@ TWaitEnd WaitFor(const std::function<bool()> &Gone, const std::function<bool()> 
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             continue;
         }
-        const qint64 Elapsed = Clock.elapsed();
-        if (Elapsed >= TimeoutMs)
+        if (Due.Passed())
             return TWaitEnd::TimedOut;
-        ProcessOrSleep(Wake, TimeoutMs - Elapsed);
+        Due.ProcessOrSleep();
     }
 }
 

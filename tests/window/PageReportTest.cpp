@@ -11,8 +11,6 @@
 #include <QTableWidget>
 #include <QtTest>
 
-#include <cstring>
-
 namespace {
 
 const QString FetchFailure =
@@ -420,11 +418,8 @@ void PageReportTest::ClosingTheWindowDuringTheHTTPSFetchEndsTheProgramPromptly()
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--close-during-https-fetch") == 0)
-        return CloseDuringHTTPSFetch(QString::fromLocal8Bit(argv[2]), argc, argv);
-    QApplication Application(argc, argv);
-    PageReportTest Test;
-    return QTest::qExec(&Test, argc, argv);
+    return WindowTestMain<PageReportTest>(argc, argv,
+                                          {{"--close-during-https-fetch", CloseDuringHTTPSFetch}});
 }
 
 #include "PageReportTest.moc"
