@@ -26,23 +26,6 @@ const QString MetaBodyTags = QStringLiteral(
     "<meta name=\"keywords\" content=\"fixture, answer\">\n"
     "<meta name=\"description\" content=\"a small answer of the fixture server\">\n");
 
-// The result list holds these URLs, as a search would have left it.
-void ListRows(TForm1 &Form, const QStringList &URLs)
-{
-    for (qsizetype I = 0; I < URLs.size(); ++I)
-        new QTreeWidgetItem(Form.ListView1, {QString::number(I + 1), URLs[I]});
-}
-
-QPoint RowCentre(TForm1 &Form, int Row)
-{
-    return Form.ListView1->visualItemRect(Form.ListView1->topLevelItem(Row)).center();
-}
-
-void ClickRow(TForm1 &Form, int Row, Qt::MouseButton Button = Qt::LeftButton)
-{
-    QTest::mouseClick(Form.ListView1->viewport(), Button, {}, RowCentre(Form, Row));
-}
-
 // Every value that the gauge showed, in order, as seen by its paints.
 class TGaugeRecorder : public QObject
 {
@@ -291,18 +274,12 @@ void InspectorTest::ClickDuringAFetchRunsToItsEndFirst()
 
 static int CloseDuringFetch(const QString &URL, int argc, char **argv)
 {
-    QApplication Application(argc, argv);
-    TForm1 Form;
-    ListRows(Form, {URL});
-    return RunAndCloseDuringTheWait(Form, [&Form] { ClickRow(Form, 0); });
+    return FetchAndCloseDuringTheWait(URL, argc, argv, [](TForm1 &Form) { ClickRow(Form, 0); });
 }
 
 void InspectorTest::ClosingTheWindowDuringAFetchEndsTheProgramPromptly()
 {
-    TFixtureServer Server;
-    VerifyChildEndsPromptlyAfterClose(
-        {"--close-during-fetch", QString::fromStdString(Server.BaseURL() + "/stall")});
-    QCOMPARE(RequestCount(Server, "/stall"), 1);
+    VerifyStalledFetchEndsPromptlyAfterClose(QStringLiteral("--close-during-fetch"));
 }
 
 int main(int argc, char **argv)

@@ -38,18 +38,6 @@ constexpr std::string_view FactsPage =
     "<link rel=alternate hreflang=de href=\"https://example.com/de/cafe\">\r\n"
     "</head><body><h1>One</h1><h1>Two</h1></body></html>";
 
-void ListRows(TForm1 &Form, const QStringList &URLs)
-{
-    for (qsizetype I = 0; I < URLs.size(); ++I)
-        new QTreeWidgetItem(Form.ListView1, {QString::number(I + 1), URLs[I]});
-}
-
-void ClickRow(TForm1 &Form, int Row)
-{
-    const QRect Rect = Form.ListView1->visualItemRect(Form.ListView1->topLevelItem(Row));
-    QTest::mouseClick(Form.ListView1->viewport(), Qt::LeftButton, {}, Rect.center());
-}
-
 // The command as the row menu gives it: on the row, once selected.
 void FetchOverHTTPS(TForm1 &Form, int Row)
 {
@@ -402,18 +390,13 @@ void PageReportTest::MarkupInASentenceStaysText()
 
 static int CloseDuringHTTPSFetch(const QString &URL, int argc, char **argv)
 {
-    QApplication Application(argc, argv);
-    TForm1 Form;
-    ListRows(Form, {URL});
-    return RunAndCloseDuringTheWait(Form, [&Form] { FetchOverHTTPS(Form, 0); });
+    return FetchAndCloseDuringTheWait(URL, argc, argv,
+                                      [](TForm1 &Form) { FetchOverHTTPS(Form, 0); });
 }
 
 void PageReportTest::ClosingTheWindowDuringTheHTTPSFetchEndsTheProgramPromptly()
 {
-    TFixtureServer Server;
-    VerifyChildEndsPromptlyAfterClose(
-        {"--close-during-https-fetch", QString::fromStdString(Server.BaseURL() + "/stall")});
-    QCOMPARE(RequestCount(Server, "/stall"), 1);
+    VerifyStalledFetchEndsPromptlyAfterClose(QStringLiteral("--close-during-https-fetch"));
 }
 
 int main(int argc, char **argv)

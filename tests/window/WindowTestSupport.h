@@ -136,6 +136,23 @@ inline void Choose(QMenu &Menu, const QString &Text)
     QTest::mouseClick(&Menu, Qt::LeftButton, {}, Menu.actionGeometry(Entry).center());
 }
 
+// The result list holds these URLs, as a search would have left it.
+inline void ListRows(TForm1 &Form, const QStringList &URLs)
+{
+    for (qsizetype I = 0; I < URLs.size(); ++I)
+        new QTreeWidgetItem(Form.ListView1, {QString::number(I + 1), URLs[I]});
+}
+
+inline QPoint RowCentre(TForm1 &Form, int Row)
+{
+    return Form.ListView1->visualItemRect(Form.ListView1->topLevelItem(Row)).center();
+}
+
+inline void ClickRow(TForm1 &Form, int Row, Qt::MouseButton Button = Qt::LeftButton)
+{
+    QTest::mouseClick(Form.ListView1->viewport(), Button, {}, RowCentre(Form, Row));
+}
+
 // A window whose searches go to a fresh fixture server, with every message box answered.
 struct TWindowOnFixture
 {
@@ -233,4 +250,24 @@ int WindowTestMain(int argc, char **argv,
     QApplication Application(argc, argv);
     TTest Test;
     return QTest::qExec(&Test, argc, argv);
+}
+
+// In the child: a window listing URL alone, closed while Start's fetch of that row waits.
+inline int FetchAndCloseDuringTheWait(const QString &URL, int argc, char **argv,
+                                      const std::function<void(TForm1 &)> &Start)
+{
+    QApplication Application(argc, argv);
+    TForm1 Form;
+    ListRows(Form, {URL});
+    return RunAndCloseDuringTheWait(Form, [&Form, &Start] { Start(Form); });
+}
+
+// In the parent: the child of Option fetches a page that stalls, and ends promptly when its
+// window closes.
+inline void VerifyStalledFetchEndsPromptlyAfterClose(const QString &Option)
+{
+    TFixtureServer Server;
+    VerifyChildEndsPromptlyAfterClose(
+        {Option, QString::fromStdString(Server.BaseURL() + "/stall")});
+    QCOMPARE(RequestCount(Server, "/stall"), 1);
 }
