@@ -9,19 +9,6 @@
 
 namespace {
 
-const QString FetchFailure =
-    QStringLiteral("Could not retrieve meta tags, either url is invalid, "
-                   "your internet isn't working or there site contains none");
-
-// The site page's tags that hold "meta", lower-cased, one line each.
-const QString SitePageTags =
-    QStringLiteral("<meta name=\"keywords\" content=\"metal, music, fixture\">\n"
-                   "<meta name=\"description\" content=\"a small site about metal music\">\n"
-                   "<meta http-equiv=\"content-type\" content=\"text/html; charset=iso-8859-1\">\n"
-                   "<meta name=\"author\"\n"
-                   "  content=\"the fixture\">\n"
-                   "<a href=\"metal.htm\">\n");
-
 const QString MetaBodyTags = QStringLiteral(
     "<meta name=\"keywords\" content=\"fixture, answer\">\n"
     "<meta name=\"description\" content=\"a small answer of the fixture server\">\n");

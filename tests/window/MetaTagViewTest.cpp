@@ -13,10 +13,6 @@
 
 namespace {
 
-const QString FetchFailure =
-    QStringLiteral("Could not retrieve meta tags, either url is invalid, "
-                   "your internet isn't working or there site contains none");
-
 // A shown window whose list holds one row for each path of its server.
 struct TViewWindow : TWindowOnFixture
 {

@@ -13,19 +13,6 @@
 
 namespace {
 
-const QString FetchFailure =
-    QStringLiteral("Could not retrieve meta tags, either url is invalid, "
-                   "your internet isn't working or there site contains none");
-
-// FixtureSitePage's tags that hold "meta", lower-cased, one line each.
-const QString SitePageTags =
-    QStringLiteral("<meta name=\"keywords\" content=\"metal, music, fixture\">\n"
-                   "<meta name=\"description\" content=\"a small site about metal music\">\n"
-                   "<meta http-equiv=\"content-type\" content=\"text/html; charset=iso-8859-1\">\n"
-                   "<meta name=\"author\"\n"
-                   "  content=\"the fixture\">\n"
-                   "<a href=\"metal.htm\">\n");
-
 // A page with every fact of the report, in a head written the way pages write it.
 constexpr std::string_view FactsPage =
     "<!doctype html><html><head><meta charset=utf-8>\r\n"

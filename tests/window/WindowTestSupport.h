@@ -22,6 +22,20 @@
 #include <string_view>
 #include <utility>
 
+// The view's message after a failed fetch.
+inline const QString FetchFailure =
+    QStringLiteral("Could not retrieve meta tags, either url is invalid, "
+                   "your internet isn't working or there site contains none");
+
+// FixtureSitePage's tags that hold "meta", lower-cased, one line each.
+inline const QString SitePageTags =
+    QStringLiteral("<meta name=\"keywords\" content=\"metal, music, fixture\">\n"
+                   "<meta name=\"description\" content=\"a small site about metal music\">\n"
+                   "<meta http-equiv=\"content-type\" content=\"text/html; charset=iso-8859-1\">\n"
+                   "<meta name=\"author\"\n"
+                   "  content=\"the fixture\">\n"
+                   "<a href=\"metal.htm\">\n");
+
 inline QString HostOf(const TFixtureServer &Server)
 {
     return QStringLiteral("127.0.0.1:%1").arg(Server.Port());
