@@ -334,11 +334,11 @@ TForm1::TRunEnd TForm1::SearchPage(const QPointer<TForm1> &Self, int Run, int Pa
     if (StopRequested)
         return TRunEnd::Ended;
     // 5.12 List them with their ranks.
-    const int FirstRank = Page == 1 ? 1 : 11;
     for (int I = 0; I < ResultList.Count(); ++I) {
+        const int Rank = ListRank(Page, I);
         auto *Row = new QTreeWidgetItem(ListView1);
-        Row->setText(0, QString::number(FirstRank + I));
-        vxCoolGauge1->SetProgress(FirstRank + I);
+        Row->setText(0, QString::number(Rank));
+        vxCoolGauge1->SetProgress(Rank);
         Row->setText(1, QString::fromStdString(ResultList[I]));
         if (StopRequested)
             break;
