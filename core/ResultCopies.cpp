@@ -25,8 +25,7 @@ void AppendLine(std::string &Text, std::initializer_list<std::string_view> Cells
 
 void AppendFlat(std::string &Text, std::string_view Cell)
 {
-    for (const char C : Cell)
-        Text += (C == '\t' || C == '\r' || C == '\n') ? ' ' : C;
+    Text += TabSeparatedCell(Cell);
 }
 
 void AppendMarkdownCell(std::string &Text, std::string_view Cell)
@@ -93,4 +92,13 @@ std::string MetaTagsAsTabSeparated(std::span<const TMetaTag> Tags)
         AppendTabbed(
             Text, {Tag.Name, Tag.Property, Tag.HTTPEquiv, Tag.Charset, Tag.ItemProp, Tag.Content});
     return Text;
+}
+
+std::string TabSeparatedCell(std::string_view Cell)
+{
+    std::string Flat(Cell);
+    for (char &C : Flat)
+        if (C == '\t' || C == '\r' || C == '\n')
+            C = ' ';
+    return Flat;
 }

@@ -12,6 +12,9 @@
 #include <string_view>
 #include <vector>
 
+// Cell as one cell of a tab-separated line: its tabs and line breaks become blanks.
+std::string TabSeparatedCell(std::string_view Cell);
+
 // One row of the result list: its two columns as shown.
 struct TResultRow
 {

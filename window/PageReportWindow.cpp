@@ -1,6 +1,7 @@
 #include "PageReportWindow.h"
 
 #include "PageInspection.h"
+#include "ResultCopies.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -129,16 +130,6 @@ QString ReportText(const QString &RowURL, const TInspection *Inspection)
     return Lines.join(u'\n');
 }
 
-// A cell of the copied table: tabs and line breaks would break its lines apart.
-QString Cell(const QString &Text)
-{
-    QString Flat = Text;
-    for (QChar &Character : Flat)
-        if (Character == u'\t' || Character == u'\n' || Character == u'\r')
-            Character = u' ';
-    return Flat;
-}
-
 } // namespace
 
 TPageReportWindow::TPageReportWindow(QWidget *parent) : QWidget(parent, Qt::Window)
@@ -192,7 +183,8 @@ QString TPageReportWindow::AllText() const
     for (int Row = 0; Row < MetaTags->rowCount(); ++Row) {
         QStringList Cells;
         for (int Column = 0; Column < MetaTags->columnCount(); ++Column)
-            Cells << Cell(MetaTags->item(Row, Column)->text());
+            Cells << QString::fromStdString(
+                TabSeparatedCell(MetaTags->item(Row, Column)->text().toStdString()));
         Text += Cells.join(u'\t') + u'\n';
     }
     return Text;

@@ -1,5 +1,7 @@
 #include "SearchReportWindow.h"
 
+#include "ResultCopies.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
@@ -99,11 +101,7 @@ int FateKey(const TRankedResult &Result)
 
 QString CellText(const QTableWidgetItem *Cell)
 {
-    QString Text = Cell ? Cell->text() : QString();
-    for (QChar &C : Text)
-        if (C == u'\t' || C == u'\n' || C == u'\r')
-            C = u' ';
-    return Text;
+    return Cell ? QString::fromStdString(TabSeparatedCell(Cell->text().toStdString())) : QString();
 }
 
 } // namespace
