@@ -40,6 +40,8 @@ std::string_view KindName(THTTPErrorKind Kind)
         return "Certificate";
     case THTTPErrorKind::Cancelled:
         return "Cancelled";
+    case THTTPErrorKind::Unavailable:
+        return "Unavailable";
     }
     return "?";
 }
@@ -140,6 +142,9 @@ std::string ExplainFailure(const THTTPFailure &Failure, bool FollowsRedirects)
                "trusted.";
     case THTTPErrorKind::Cancelled:
         return "The fetch was cancelled.";
+    case THTTPErrorKind::Unavailable:
+        return "This fetch needs libcurl (the Debian package libcurl4), which could not be "
+               "loaded.";
     }
     return "The fetch failed.";
 }

@@ -26,6 +26,7 @@ enum class THTTPErrorKind
     Malformed,         // the answer is not HTTP as it may be read
     Certificate,       // the server's certificate or name could not be verified
     Cancelled,         // the caller cancelled the fetch
+    Unavailable,       // the library that the fetch runs on could not be loaded
 };
 
 struct THTTPFailure

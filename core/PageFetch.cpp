@@ -1,9 +1,9 @@
 #include "PageFetch.h"
 
+#include "CurlLibrary.h"
 #include "HTTPError.h"
 #include "Text.h"
 
-#include <curl/curl.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -29,23 +29,21 @@ constexpr long ReadBufferSize = 512 * 1024;
 constexpr std::string_view UserAgent = "Mozilla/5.0 (compatible; Sorvane/" SORVANE_VERSION ")";
 
 // The cookies of every fetch of the run: one jar in memory behind a curl share handle, which
-// curl locks through these functions, one mutex for each kind of data it shares. It also
-// initialises libcurl, once, before any fetch uses it.
+// curl locks through these functions, one mutex for each kind of data it shares.
 class TCookieJar
 {
 public:
     TCookieJar()
     {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        FShare = curl_share_init();
+            FShare = Curl().share_init();
         if (!FShare)
             throw std::bad_alloc();
-        curl_share_setopt(FShare, CURLSHOPT_LOCKFUNC, Lock);
-        curl_share_setopt(FShare, CURLSHOPT_UNLOCKFUNC, Unlock);
-        curl_share_setopt(FShare, CURLSHOPT_USERDATA, this);
-        curl_share_setopt(FShare, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        Curl().share_setopt(FShare, CURLSHOPT_LOCKFUNC, Lock);
+        Curl().share_setopt(FShare, CURLSHOPT_UNLOCKFUNC, Unlock);
+        Curl().share_setopt(FShare, CURLSHOPT_USERDATA, this);
+        Curl().share_setopt(FShare, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
     }
-    ~TCookieJar() { curl_share_cleanup(FShare); }
+    ~TCookieJar() { Curl().share_cleanup(FShare); }
     TCookieJar(const TCookieJar &) = delete;
     TCookieJar &operator=(const TCookieJar &) = delete;
 
@@ -148,9 +146,9 @@ std::size_t OnHeaderLine(char *Data, std::size_t Size, std::size_t Count, void *
         if (!Hops.empty() && Hops.back().Status / 100 == 1)
             Hops.pop_back();
         const char *URL = nullptr;
-        curl_easy_getinfo(Transfer.Easy, CURLINFO_EFFECTIVE_URL, &URL);
+        Curl().easy_getinfo(Transfer.Easy, CURLINFO_EFFECTIVE_URL, &URL);
         long Status = 0;
-        curl_easy_getinfo(Transfer.Easy, CURLINFO_RESPONSE_CODE, &Status);
+        Curl().easy_getinfo(Transfer.Easy, CURLINFO_RESPONSE_CODE, &Status);
         Hops.push_back({URL ? URL : "", static_cast<int>(Status), {}});
         Headers.clear();
         // "HTTP/1.1 200 OK": the reason follows the second blank, if there is one.
@@ -196,7 +194,7 @@ std::size_t OnBody(char *Data, std::size_t Size, std::size_t Count, void *Target
     }
     if (Body.empty()) {
         curl_off_t Announced = -1;
-        curl_easy_getinfo(Transfer.Easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Announced);
+        Curl().easy_getinfo(Transfer.Easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Announced);
         if (Announced > 0)
             Body.reserve(std::min<std::size_t>(Announced, PageFetchBodyLimit));
         if (Announced >= HugePageBody)
@@ -212,15 +210,15 @@ curl_off_t ReceivedBytes(CURL *Easy)
 {
     long HeaderBytes = 0;
     curl_off_t BodyBytes = 0;
-    curl_easy_getinfo(Easy, CURLINFO_HEADER_SIZE, &HeaderBytes);
-    curl_easy_getinfo(Easy, CURLINFO_SIZE_DOWNLOAD_T, &BodyBytes);
+    Curl().easy_getinfo(Easy, CURLINFO_HEADER_SIZE, &HeaderBytes);
+    Curl().easy_getinfo(Easy, CURLINFO_SIZE_DOWNLOAD_T, &BodyBytes);
     return HeaderBytes + BodyBytes;
 }
 
 // A curl transfer's handles, released in the order that curl asks for.
 struct TCurlHandles
 {
-    TCurlHandles() : URL(curl_url()), Easy(curl_easy_init()), Multi(curl_multi_init())
+    TCurlHandles() : URL(Curl().url()), Easy(Curl().easy_init()), Multi(Curl().multi_init())
     {
         if (!URL || !Easy || !Multi)
             throw std::bad_alloc();
@@ -228,10 +226,10 @@ struct TCurlHandles
     ~TCurlHandles()
     {
         if (Added)
-            curl_multi_remove_handle(Multi, Easy);
-        curl_multi_cleanup(Multi);
-        curl_easy_cleanup(Easy);
-        curl_url_cleanup(URL);
+            Curl().multi_remove_handle(Multi, Easy);
+        Curl().multi_cleanup(Multi);
+        Curl().easy_cleanup(Easy);
+        Curl().url_cleanup(URL);
     }
     TCurlHandles(const TCurlHandles &) = delete;
     TCurlHandles &operator=(const TCurlHandles &) = delete;
@@ -244,29 +242,29 @@ struct TCurlHandles
 
 void SetOptions(CURL *Easy, const TFetchOptions &Options, TTransfer &Transfer, char *ErrorText)
 {
-    curl_easy_setopt(Easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(Easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(Easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(Easy, CURLOPT_MAXREDIRS, long{PageFetchRedirectLimit});
-    curl_easy_setopt(Easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(Easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    Curl().easy_setopt(Easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(Easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(Easy, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().easy_setopt(Easy, CURLOPT_MAXREDIRS, long{PageFetchRedirectLimit});
+    Curl().easy_setopt(Easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().easy_setopt(Easy, CURLOPT_SSL_VERIFYHOST, 2L);
     // The system's certificates stay trusted: curl's directory of them is kept beside this file.
     if (!Options.CAFile.empty())
-        curl_easy_setopt(Easy, CURLOPT_CAINFO, Options.CAFile.c_str());
-    curl_easy_setopt(Easy, CURLOPT_ACCEPT_ENCODING, ""); // every coding curl can decode
-    curl_easy_setopt(Easy, CURLOPT_USERAGENT, UserAgent.data());
-    curl_easy_setopt(Easy, CURLOPT_SHARE, SharedCookies());
-    curl_easy_setopt(Easy, CURLOPT_COOKIEFILE, ""); // the cookie engine on, reading no file
-    curl_easy_setopt(Easy, CURLOPT_CONNECTTIMEOUT_MS, ConnectLimitMs);
-    curl_easy_setopt(Easy, CURLOPT_TIMEOUT_MS, TotalLimitMs);
-    curl_easy_setopt(Easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t{PageFetchBodyLimit});
-    curl_easy_setopt(Easy, CURLOPT_BUFFERSIZE, ReadBufferSize);
-    curl_easy_setopt(Easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(Easy, CURLOPT_ERRORBUFFER, ErrorText);
-    curl_easy_setopt(Easy, CURLOPT_HEADERFUNCTION, OnHeaderLine);
-    curl_easy_setopt(Easy, CURLOPT_HEADERDATA, &Transfer);
-    curl_easy_setopt(Easy, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(Easy, CURLOPT_WRITEDATA, &Transfer);
+        Curl().easy_setopt(Easy, CURLOPT_CAINFO, Options.CAFile.c_str());
+    Curl().easy_setopt(Easy, CURLOPT_ACCEPT_ENCODING, ""); // every coding curl can decode
+    Curl().easy_setopt(Easy, CURLOPT_USERAGENT, UserAgent.data());
+    Curl().easy_setopt(Easy, CURLOPT_SHARE, SharedCookies());
+    Curl().easy_setopt(Easy, CURLOPT_COOKIEFILE, ""); // the cookie engine on, reading no file
+    Curl().easy_setopt(Easy, CURLOPT_CONNECTTIMEOUT_MS, ConnectLimitMs);
+    Curl().easy_setopt(Easy, CURLOPT_TIMEOUT_MS, TotalLimitMs);
+    Curl().easy_setopt(Easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t{PageFetchBodyLimit});
+    Curl().easy_setopt(Easy, CURLOPT_BUFFERSIZE, ReadBufferSize);
+    Curl().easy_setopt(Easy, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(Easy, CURLOPT_ERRORBUFFER, ErrorText);
+    Curl().easy_setopt(Easy, CURLOPT_HEADERFUNCTION, OnHeaderLine);
+    Curl().easy_setopt(Easy, CURLOPT_HEADERDATA, &Transfer);
+    Curl().easy_setopt(Easy, CURLOPT_WRITEFUNCTION, OnBody);
+    Curl().easy_setopt(Easy, CURLOPT_WRITEDATA, &Transfer);
 }
 
 // The failure of a fetch that got as far as Transfer shows: the last response's facts.
@@ -301,16 +299,15 @@ std::string_view PageFetchUserAgent()
 TFetchedPage FetchPage(std::string_view URL, const TFetchOptions &Options)
 {
     const std::string Asked(URL);
-    SharedCookies(); // curl is initialised before its first handle
     TCurlHandles Handles;
     // curl would read up to a NUL, and guess a scheme where none is written.
     if (Asked.find('\0') != std::string::npos ||
-        curl_url_set(Handles.URL, CURLUPART_URL, Asked.c_str(), 0) != CURLUE_OK)
+        Curl().url_set(Handles.URL, CURLUPART_URL, Asked.c_str(), 0) != CURLUE_OK)
         Fail(THTTPErrorKind::BadURL, Asked, "not a URL that can be fetched");
     char *Scheme = nullptr;
-    curl_url_get(Handles.URL, CURLUPART_SCHEME, &Scheme, 0);
+    Curl().url_get(Handles.URL, CURLUPART_SCHEME, &Scheme, 0);
     const std::string SchemeText = Scheme ? Scheme : "";
-    curl_free(Scheme);
+    Curl().free(Scheme);
     if (!EqualsIgnoringCase(SchemeText, "http") && !EqualsIgnoringCase(SchemeText, "https"))
         Fail(THTTPErrorKind::UnsupportedScheme, Asked, "only http and https are fetched");
 
@@ -318,8 +315,8 @@ TFetchedPage FetchPage(std::string_view URL, const TFetchOptions &Options)
     Transfer.Easy = Handles.Easy;
     char ErrorText[CURL_ERROR_SIZE] = "";
     SetOptions(Handles.Easy, Options, Transfer, ErrorText);
-    curl_easy_setopt(Handles.Easy, CURLOPT_CURLU, Handles.URL);
-    curl_multi_add_handle(Handles.Multi, Handles.Easy);
+    Curl().easy_setopt(Handles.Easy, CURLOPT_CURLU, Handles.URL);
+    Curl().multi_add_handle(Handles.Multi, Handles.Easy);
     Handles.Added = true;
 
     // curl's own waits can last a second or more; polling for at most CancelPollMs lets a
@@ -339,14 +336,14 @@ TFetchedPage FetchPage(std::string_view URL, const TFetchOptions &Options)
             Fail(FailureAfter(THTTPErrorKind::TimeOut, Asked, Transfer),
                  "no data for " + std::to_string(StallLimit.count()) + " s");
         }
-        if (const CURLMcode Code = curl_multi_perform(Handles.Multi, &Running); Code != CURLM_OK)
-            Fail(FailureAfter(THTTPErrorKind::Connect, Asked, Transfer), curl_multi_strerror(Code));
+        if (const CURLMcode Code = Curl().multi_perform(Handles.Multi, &Running); Code != CURLM_OK)
+            Fail(FailureAfter(THTTPErrorKind::Connect, Asked, Transfer), Curl().multi_strerror(Code));
         if (Running == 0)
             break;
-        curl_multi_poll(Handles.Multi, nullptr, 0, CancelPollMs, nullptr);
+        Curl().multi_poll(Handles.Multi, nullptr, 0, CancelPollMs, nullptr);
     }
     int Queued = 0;
-    const CURLMsg *Done = curl_multi_info_read(Handles.Multi, &Queued);
+    const CURLMsg *Done = Curl().multi_info_read(Handles.Multi, &Queued);
     const CURLcode Result = Done ? Done->data.result : CURLE_FAILED_INIT;
     if (Result != CURLE_OK) {
         const THTTPErrorKind Kind = Transfer.TooLarge ? THTTPErrorKind::TooLarge : KindOf(Result);
@@ -354,12 +351,12 @@ TFetchedPage FetchPage(std::string_view URL, const TFetchOptions &Options)
              Transfer.TooLarge
                  ? "the body is larger than " + std::to_string(PageFetchBodyLimit) + " bytes"
              : ErrorText[0] ? std::string(ErrorText)
-                            : std::string(curl_easy_strerror(Result)));
+                            : std::string(Curl().easy_strerror(Result)));
     }
 
     TFetchedPage &Page = Transfer.Page;
     const char *Final = nullptr;
-    curl_easy_getinfo(Handles.Easy, CURLINFO_EFFECTIVE_URL, &Final);
+    Curl().easy_getinfo(Handles.Easy, CURLINFO_EFFECTIVE_URL, &Final);
     Page.FinalURL = Final ? Final : Asked;
     Page.Status = Page.Hops.empty() ? 0 : Page.Hops.back().Status;
     if (Page.Status >= 400 || Page.Status / 100 == 3)

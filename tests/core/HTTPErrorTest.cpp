@@ -87,6 +87,8 @@ TEST(HTTPError, ExplainFailureSaysWhatAUserCanDo)
         {Certificate, 0, "", "", "", "", "", true,
          "The server's certificate could not be verified, so the connection was not trusted."},
         {Cancelled, 0, "", "", "", "", "", false, "The fetch was cancelled."},
+        {Unavailable, 0, "", "", "", "", "", true,
+         "This fetch needs libcurl (the Debian package libcurl4), which could not be loaded."},
     };
     for (const auto &C : Cases) {
         THTTPFailure Failure;
