@@ -2,19 +2,36 @@
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPixmap>
+
+#include <fontconfig/fontconfig.h>
 
 static void InitIcon()
 {
     Q_INIT_RESOURCE(Desktop);
 }
 
-void SetDesktopIdentity()
+void LoadFontConfiguration()
+{
+    // Qt's own FcInit finds the configuration loaded and returns at once.
+    FcInit();
+}
+
+std::vector<QImage> ReadIconPictures()
 {
     InitIcon();
+    std::vector<QImage> Pictures;
+    for (const int Size : {16, 32, 48, 64, 128, 256})
+        Pictures.emplace_back(QStringLiteral(":/icons/%1.png").arg(Size), "png");
+    return Pictures;
+}
+
+void SetDesktopIdentity(const std::vector<QImage> &IconPictures)
+{
     QGuiApplication::setDesktopFileName(DesktopFileName);
     QIcon Icon;
-    for (const int Size : {16, 32, 48, 64, 128, 256})
-        Icon.addFile(QStringLiteral(":/icons/%1.png").arg(Size), QSize(Size, Size));
+    for (const QImage &Picture : IconPictures)
+        Icon.addPixmap(QPixmap::fromImage(Picture));
     QGuiApplication::setWindowIcon(Icon);
 }
 

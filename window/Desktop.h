@@ -4,12 +4,24 @@
 // pictures come in two densities, chosen by the device pixel ratio of the screen.
 #pragma once
 
+#include <QImage>
 #include <QString>
+
+#include <vector>
 
 inline const QString DesktopFileName = QStringLiteral("org.sorvane.Sorvane");
 
-// Sets the application's desktop file name and window icon; needs the application object.
-void SetDesktopIdentity();
+// Two readings from the disk that the window needs before it can appear, which need no
+// application object: the system's font configuration (its dozens of XML files take longer
+// to parse than a bare window takes to appear) and the icon's pictures, at each size. Both are
+// safe on any thread, so that the program can run them while the application object connects
+// to the display.
+void LoadFontConfiguration();
+std::vector<QImage> ReadIconPictures();
+
+// Sets the application's desktop file name and the window icon made of IconPictures; needs the
+// application object.
+void SetDesktopIdentity(const std::vector<QImage> &IconPictures = ReadIconPictures());
 
 // The resource path of a status picture ("busy.gif", "idle.png") for a screen of
 // DevicePixelRatio: from a ratio of 1.5 on, the picture drawn at twice the size, whose "@2x"
