@@ -7,7 +7,10 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QStyleOptionHeader>
 #include <QUrl>
+
+#include <algorithm>
 
 TListView::TListView(QWidget *parent) : QTreeWidget(parent)
 {
@@ -19,6 +22,25 @@ TListView::TListView(QWidget *parent) : QTreeWidget(parent)
 QString TListView::URLOf(const QTreeWidgetItem &Row)
 {
     return Row.text(1);
+}
+
+void TListView::SetHeaderHeightFromItsFont()
+{
+    QHeaderView &Header = *header();
+    QStyleOptionHeader Option;
+    Option.initFrom(&Header);
+    Option.orientation = Qt::Horizontal;
+    int Height = 0;
+    for (int Column = 0; Column < columnCount(); ++Column) {
+        Option.text = headerItem()->text(Column);
+        const QSize Size =
+            Header.style()->sizeFromContents(QStyle::CT_HeaderSection, &Option, QSize(), &Header);
+        Height = std::max(Height, Size.height());
+    }
+    // A section's own size hint is what the header takes instead of measuring its caption;
+    // only the height counts, the widths are the sections' own.
+    for (int Column = 0; Column < columnCount(); ++Column)
+        headerItem()->setSizeHint(Column, QSize(0, Height));
 }
 
 QMimeData *TListView::mimeData(const QList<QTreeWidgetItem *> &Items) const

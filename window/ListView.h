@@ -19,6 +19,12 @@ public:
     // The URL that a row lists.
     static QString URLOf(const QTreeWidgetItem &Row);
 
+    // Gives the header the height that Qt gives it, measured in the header's own font; call
+    // it once the captions and the font are set. Qt measures the captions in the bold face of
+    // the font, which then only for that is opened and shaped at every start (about 2 ms before
+    // the window can appear), for the height of a line that the regular face shares.
+    void SetHeaderHeightFromItsFont();
+
     // A dragged row's URL, as text/uri-list and as text.
     QMimeData *mimeData(const QList<QTreeWidgetItem *> &Items) const override;
     // A row leaves by copy only: a drop that moved it would take it from the list.

@@ -95,6 +95,7 @@ TForm1::TForm1(QWidget *parent)
     ListView1->header()->setSectionsClickable(false);
     ListView1->header()->setStretchLastSection(true);
     ListView1->header()->resizeSection(0, 45);
+    ListView1->SetHeaderHeightFromItsFont();
     const double Density = devicePixelRatioF();
     FBusyMovie = new QMovie(StatusPicture(QStringLiteral("busy.gif"), Density), QByteArray(), this);
     Image1->setMovie(FBusyMovie);

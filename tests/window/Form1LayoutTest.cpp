@@ -17,6 +17,7 @@ private slots:
     void StartsIdle();
     void FocusOrder();
     void ListHasTwoColumnsAndInertHeader();
+    void HeaderIsAsHighAsQtMeasuresIt();
     void Pictures();
     void BusyPictureIsAnEndlessEighteenFrameMovie();
     void IdlePictureIsATransparentStill();
@@ -155,6 +156,16 @@ void Form1LayoutTest::ListHasTwoColumnsAndInertHeader()
     QVERIFY(!List->rootIsDecorated());
     QCOMPARE(List->selectionBehavior(), QAbstractItemView::SelectRows);
     QCOMPARE(List->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+void Form1LayoutTest::HeaderIsAsHighAsQtMeasuresIt()
+{
+    TForm1 Form;
+    QTreeWidget Plain;
+    Plain.setFont(Form.ListView1->font());
+    Plain.setHeaderLabels({Form.ListView1->headerItem()->text(0),
+                           Form.ListView1->headerItem()->text(1)});
+    QCOMPARE(Form.ListView1->header()->sizeHint().height(), Plain.header()->sizeHint().height());
 }
 
 void Form1LayoutTest::Pictures()
