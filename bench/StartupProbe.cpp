@@ -1,6 +1,12 @@
 // Start-up probe: the time from exec to the program's window mapped on the X server, as a user
 // sees it appear, for a program and for a yardstick, taken in turns in one run:
-//   xvfb-run -a build/rel/bin/startup_probe 7 build/rel/bin/startup_bare build/rel/bin/sorvane
+//   dbus-run-session -- xvfb-run -a build/rel/bin/startup_probe 7 build/rel/bin/startup_bare \
+//       build/rel/bin/sorvane
+// dbus-run-session gives the programs the session bus that a desktop session has. Qt's
+// accessibility connects to it at a window's first accessibility event: a bare window has
+// its first after it is mapped, a window with controls while they are made. Without a bus,
+// libdbus first tries to start one, which takes several milliseconds where dbus-launch is not
+// installed, and far longer where it is.
 // It watches the root window for MapNotify of a window titled "Sorvane " (the main window's
 // caption, which the yardstick shares), reads the program's resident memory half a second
 // later, and ends the program. No window manager runs under Xvfb, so the map is immediate.
