@@ -1,15 +1,8 @@
 // FetchPage of a 50 MB body over loopback, over http and over https, beside curl's command
 // line tool fetching the same URL from the same fixture server in the same run, timed by its
-// own report so that starting its process does not count. The goal is at least 90% of curl's
-// throughput. The same comparison as whole processes:
-//
-//   bench_pagefetch                           both, against a fixture server of their own,
-//                                             and how long a cancel takes to end a fetch
-//   bench_pagefetch --fetch URL [CAFILE]      one FetchPage, to time as a whole process:
-//   sorvane-fixture-server --port 47700 [--tls]   (with --tls it prints its CA file)
-//   /usr/bin/time -v bench_pagefetch --fetch 'http://127.0.0.1:47700/big?bytes=50000000'
-//   /usr/bin/time -v curl -s -o /dev/null 'http://127.0.0.1:47700/big?bytes=50000000'
-//   (over https, add the CA file: CAFILE above, --cacert CAFILE for curl)
+// own report so that starting its process does not count; and how long a cancel takes to end
+// a fetch. The goal is at least 90% of curl's throughput. fetch_page makes the same
+// comparison as whole processes.
 #include "FixtureCertificates.h"
 #include "FixtureServer.h"
 #include "HTTPError.h"
@@ -19,11 +12,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <future>
 #include <memory>
-#include <string_view>
 #include <thread>
 
 namespace {
@@ -104,24 +94,10 @@ void BM_CancelLatency(benchmark::State &State)
 }
 BENCHMARK(BM_CancelLatency)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-// One fetch, its size on stdout or its error on stderr.
-int FetchOnce(const char *URL, const char *CAFile)
-{
-    try {
-        std::printf("%zu bytes\n", FetchPage(URL, {.CAFile = CAFile}).Body.size());
-        return 0;
-    } catch (const THTTPError &Error) {
-        std::fprintf(stderr, "%s\n", Error.what());
-        return 1;
-    }
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if ((argc == 3 || argc == 4) && std::string_view(argv[1]) == "--fetch")
-        return FetchOnce(argv[2], argc == 4 ? argv[3] : "");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -28,25 +28,26 @@ struct TLoaded
 TLoaded Load()
 {
     TLoaded Loaded;
-    // Never closed: curl keeps threads and state for the rest of the run.
-    void *Handle = dlopen(LibraryName, RTLD_NOW | RTLD_LOCAL);
+    // Never closed: curl keeps threads and state for the rest of the run. Bound lazily, as a
+    // linked library is: binding the whole of curl and its libraries at once costs milliseconds.
+    void *Handle = dlopen(LibraryName, RTLD_LAZY | RTLD_LOCAL);
     if (!Handle) {
         Loaded.Problem = dlerror();
         return Loaded;
     }
-#define SORVANE_CURL_RESOLVE(Name)                                                             \
-    Loaded.Library.Name = reinterpret_cast<decltype(Loaded.Library.Name)>(                     \
-        dlsym(Handle, "curl_" #Name));                                                         \
-    if (!Loaded.Library.Name) {                                                                \
-        Loaded.Problem = std::string(LibraryName) + " lacks curl_" #Name;                     \
-        return Loaded;                                                                         \
+#define SORVANE_CURL_RESOLVE(Name)                                                                 \
+    Loaded.Library.Name =                                                                          \
+        reinterpret_cast<decltype(Loaded.Library.Name)>(dlsym(Handle, "curl_" #Name));             \
+    if (!Loaded.Library.Name) {                                                                    \
+        Loaded.Problem = std::string(LibraryName) + " lacks curl_" #Name;                          \
+        return Loaded;                                                                             \
     }
     SORVANE_CURL_FUNCTIONS(SORVANE_CURL_RESOLVE)
 #undef SORVANE_CURL_RESOLVE
     // Once, before any other call and before a second thread can use curl.
     if (const CURLcode Result = Loaded.Library.global_init(CURL_GLOBAL_DEFAULT); Result != CURLE_OK)
-        Loaded.Problem = std::string("curl_global_init failed: ") +
-                         Loaded.Library.easy_strerror(Result);
+        Loaded.Problem =
+            std::string("curl_global_init failed: ") + Loaded.Library.easy_strerror(Result);
     return Loaded;
 }
 

@@ -7,28 +7,28 @@
 #include <curl/curl.h>
 
 // The functions that the fetch calls, each under its name without the "curl_" prefix.
-#define SORVANE_CURL_FUNCTIONS(X)                                                              \
-    X(global_init)                                                                             \
-    X(easy_init)                                                                               \
-    X(easy_setopt)                                                                             \
-    X(easy_getinfo)                                                                            \
-    X(easy_strerror)                                                                           \
-    X(easy_cleanup)                                                                            \
-    X(multi_init)                                                                              \
-    X(multi_add_handle)                                                                        \
-    X(multi_perform)                                                                           \
-    X(multi_poll)                                                                              \
-    X(multi_info_read)                                                                         \
-    X(multi_remove_handle)                                                                     \
-    X(multi_strerror)                                                                          \
-    X(multi_cleanup)                                                                           \
-    X(share_init)                                                                              \
-    X(share_setopt)                                                                            \
-    X(share_cleanup)                                                                           \
-    X(url)                                                                                     \
-    X(url_set)                                                                                 \
-    X(url_get)                                                                                 \
-    X(url_cleanup)                                                                             \
+#define SORVANE_CURL_FUNCTIONS(X)                                                                  \
+    X(global_init)                                                                                 \
+    X(easy_init)                                                                                   \
+    X(easy_setopt)                                                                                 \
+    X(easy_getinfo)                                                                                \
+    X(easy_strerror)                                                                               \
+    X(easy_cleanup)                                                                                \
+    X(multi_init)                                                                                  \
+    X(multi_add_handle)                                                                            \
+    X(multi_perform)                                                                               \
+    X(multi_poll)                                                                                  \
+    X(multi_info_read)                                                                             \
+    X(multi_remove_handle)                                                                         \
+    X(multi_strerror)                                                                              \
+    X(multi_cleanup)                                                                               \
+    X(share_init)                                                                                  \
+    X(share_setopt)                                                                                \
+    X(share_cleanup)                                                                               \
+    X(url)                                                                                         \
+    X(url_set)                                                                                     \
+    X(url_get)                                                                                     \
+    X(url_cleanup)                                                                                 \
     X(free)
 
 struct TCurlLibrary

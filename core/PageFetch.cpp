@@ -35,7 +35,7 @@ class TCookieJar
 public:
     TCookieJar()
     {
-            FShare = Curl().share_init();
+        FShare = Curl().share_init();
         if (!FShare)
             throw std::bad_alloc();
         Curl().share_setopt(FShare, CURLSHOPT_LOCKFUNC, Lock);
@@ -337,7 +337,8 @@ TFetchedPage FetchPage(std::string_view URL, const TFetchOptions &Options)
                  "no data for " + std::to_string(StallLimit.count()) + " s");
         }
         if (const CURLMcode Code = Curl().multi_perform(Handles.Multi, &Running); Code != CURLM_OK)
-            Fail(FailureAfter(THTTPErrorKind::Connect, Asked, Transfer), Curl().multi_strerror(Code));
+            Fail(FailureAfter(THTTPErrorKind::Connect, Asked, Transfer),
+                 Curl().multi_strerror(Code));
         if (Running == 0)
             break;
         Curl().multi_poll(Handles.Multi, nullptr, 0, CancelPollMs, nullptr);

@@ -163,8 +163,8 @@ void Form1LayoutTest::HeaderIsAsHighAsQtMeasuresIt()
     TForm1 Form;
     QTreeWidget Plain;
     Plain.setFont(Form.ListView1->font());
-    Plain.setHeaderLabels({Form.ListView1->headerItem()->text(0),
-                           Form.ListView1->headerItem()->text(1)});
+    Plain.setHeaderLabels(
+        {Form.ListView1->headerItem()->text(0), Form.ListView1->headerItem()->text(1)});
     QCOMPARE(Form.ListView1->header()->sizeHint().height(), Plain.header()->sizeHint().height());
 }
 
