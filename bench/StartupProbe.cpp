@@ -1,7 +1,7 @@
 // Start-up probe: the time from exec to the program's window mapped on the X server, as a user
 // sees it appear, for a program and for a yardstick, taken in turns in one run:
-//   dbus-run-session -- xvfb-run -a build/rel/bin/startup_probe 7 build/rel/bin/startup_bare \
-//       build/rel/bin/sorvane
+//   dbus-run-session -- xvfb-run -a build/rel/bin/startup_probe 7 build/rel/bin/startup_bare
+//   build/rel/bin/sorvane   (one line)
 // dbus-run-session gives the programs the session bus that a desktop session has. Qt's
 // accessibility connects to it at a window's first accessibility event: a bare window has
 // its first after it is mapped, a window with controls while they are made. Without a bus,
