@@ -25,6 +25,9 @@ int main(int argc, char *argv[])
         return ReadIconPictures();
     });
     QApplication Application(argc, argv);
+    // Qt's accessibility waits for the session bus when the window's first control is made; a
+    // third thread opens the connection meanwhile, while this one goes on making the window.
+    const std::future<void> SessionBus = std::async(std::launch::async, ConnectToSessionBus);
     QApplication::setApplicationName(ApplicationTitle);
     SetDesktopIdentity(IconPictures.get());
 

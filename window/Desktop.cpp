@@ -1,5 +1,6 @@
 #include "Desktop.h"
 
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
@@ -15,6 +16,12 @@ void LoadFontConfiguration()
 {
     // Qt's own FcInit finds the configuration loaded and returns at once.
     FcInit();
+}
+
+void ConnectToSessionBus()
+{
+    // The connection is kept by Qt for the whole run and shared by every thread.
+    QDBusConnection::sessionBus();
 }
 
 std::vector<QImage> ReadIconPictures()

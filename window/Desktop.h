@@ -19,6 +19,11 @@ inline const QString DesktopFileName = QStringLiteral("org.sorvane.Sorvane");
 void LoadFontConfiguration();
 std::vector<QImage> ReadIconPictures();
 
+// Opens the connection to the session bus, on which Qt's accessibility looks for the desktop's
+// assistive technologies when the window's first control is made, and waits for it there. Safe
+// on any thread once the application object exists.
+void ConnectToSessionBus();
+
 // Sets the application's desktop file name and the window icon made of IconPictures; needs the
 // application object.
 void SetDesktopIdentity(const std::vector<QImage> &IconPictures = ReadIconPictures());
