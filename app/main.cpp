@@ -17,11 +17,15 @@
 int main(int argc, char *argv[])
 {
     // Connecting to the display keeps this thread waiting for the server most of the time; a
-    // second thread meanwhile reads what the window needs from the disk. At the lowest priority
-    // it takes only the time that this thread and the display server leave idle.
-    std::future<std::vector<QImage>> IconPictures = std::async(std::launch::async, [] {
+    // second thread meanwhile reads what the window needs from the disk: the font configuration,
+    // which its first control needs, then the icon, which only its showing does. At the lowest
+    // priority it takes only the time that this thread and the display server leave idle.
+    std::promise<void> FontsLoaded;
+    std::future<void> Fonts = FontsLoaded.get_future();
+    std::future<std::vector<QImage>> IconPictures = std::async(std::launch::async, [&FontsLoaded] {
         setpriority(PRIO_PROCESS, gettid(), 19);
         LoadFontConfiguration();
+        FontsLoaded.set_value();
         return ReadIconPictures();
     });
     QApplication Application(argc, argv);
@@ -29,10 +33,11 @@ int main(int argc, char *argv[])
     // third thread opens the connection meanwhile, while this one goes on making the window.
     const std::future<void> SessionBus = std::async(std::launch::async, ConnectToSessionBus);
     QApplication::setApplicationName(ApplicationTitle);
-    SetDesktopIdentity(IconPictures.get());
 
+    Fonts.wait();
     TForm1 Form1;
     Form1.SearchHost = QStringLiteral(SORVANE_SEARCH_HOST);
+    SetDesktopIdentity(IconPictures.get());
     Form1.show();
     return QApplication::exec();
 }
