@@ -28,7 +28,7 @@ std::vector<QImage> ReadIconPictures()
 {
     InitIcon();
     std::vector<QImage> Pictures;
-    for (const int Size : {16, 32, 48, 64, 128, 256})
+    for (const int Size : WindowIconSizes)
         Pictures.emplace_back(QStringLiteral(":/icons/%1.png").arg(Size), "png");
     return Pictures;
 }

@@ -10,6 +10,11 @@
 #include <vector>
 
 inline const QString DesktopFileName = QStringLiteral("org.sorvane.Sorvane");
+// The window icon's sizes: those at which a window manager draws a window's own icon. Docks and
+// switchers that draw larger take the installed icon of the entry that the desktop file name
+// matches; the window would otherwise hand the display 330 KB more of pictures before it can
+// appear, converted pixel by pixel.
+inline constexpr int WindowIconSizes[] = {16, 32, 48, 64};
 
 // Two readings from the disk that the window needs before it can appear, which need no
 // application object: the system's font configuration (its dozens of XML files take longer

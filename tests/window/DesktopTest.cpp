@@ -34,7 +34,7 @@ void DesktopTest::DesktopFileNameIsTheEntrysName()
 void DesktopTest::WindowIconIsTheInstalledIcon_data()
 {
     QTest::addColumn<int>("Size");
-    for (const int Size : {16, 32, 48, 64, 128, 256})
+    for (const int Size : WindowIconSizes)
         QTest::addRow("%d", Size) << Size;
 }
 
