@@ -8,6 +8,10 @@
 //   bare window does not map.
 // Run it under the X server that users have, or any other platform:
 //   xvfb-run -a build/rel/bin/search_wait_probe build/rel/bin/startup_bare
+// A window has one first search, which one run times once; with --first-searches N it times
+// N windows, each in a process of its own, and gives the medians of their first and later
+// searches instead:
+//   xvfb-run -a build/rel/bin/search_wait_probe --first-searches 7
 #include "FixtureServer.h"
 #include "Unit1.h"
 
@@ -226,10 +230,37 @@ void CompareWithYardstick(const QString &Yardstick)
 
 } // namespace
 
+// Runs the probe Windows times with --one-window, each run a window of its own.
+int TimeFirstSearches(int Windows)
+{
+    std::vector<double> First, Later;
+    for (int Run = 0; Run < Windows; ++Run) {
+        QProcess Child;
+        Child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--one-window")});
+        Child.waitForFinished(120000);
+        double FirstMs = 0, LaterMs = 0;
+        if (std::sscanf(Child.readAllStandardOutput().constData(), "first %lf later %lf", &FirstMs,
+                        &LaterMs) != 2) {
+            std::printf("window %d gave no times\n", Run + 1);
+            return 1;
+        }
+        First.push_back(FirstMs);
+        Later.push_back(LaterMs);
+    }
+    std::printf("click to page 1 requested over %d windows: first searches median %.1f ms, "
+                "later searches median %.1f ms: %.2f times\n",
+                Windows, Median(First), Median(Later), Median(First) / Median(Later));
+    return 0;
+}
+
 int main(int argc, char *argv[])
 {
     QApplication Application(argc, argv);
-    const QString Yardstick = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const QStringList Arguments = QCoreApplication::arguments().mid(1);
+    if (Arguments.size() == 2 && Arguments[0] == QStringLiteral("--first-searches"))
+        return TimeFirstSearches(Arguments[1].toInt());
+    const bool OneWindow = Arguments == QStringList{QStringLiteral("--one-window")};
+    const QString Yardstick = !OneWindow && !Arguments.isEmpty() ? Arguments[0] : QString();
     TFixtureServer Server;
     TRequestWatch Requests(Server);
     TForm1 Form;
@@ -240,12 +271,17 @@ int main(int argc, char *argv[])
     QTimer::singleShot(0, &Form, [&] {
         while (!Form.WebBrowser1->HelperReady())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        std::printf("page loader ready %.0f ms after the window was shown\n",
-                    Milliseconds(Clock::now() - Shown));
+        const double Ready = Milliseconds(Clock::now() - Shown);
         const double First = TimeToPage1(Form, Requests, QStringLiteral("first"));
         std::vector<double> Later;
         for (int Search = 0; Search < 5; ++Search)
             Later.push_back(TimeToPage1(Form, Requests, QStringLiteral("later")));
+        if (OneWindow) {
+            std::printf("first %.3f later %.3f\n", First, Median(Later));
+            QApplication::quit();
+            return;
+        }
+        std::printf("page loader ready %.0f ms after the window was shown\n", Ready);
         std::printf("click to page 1 requested: first search %.1f ms, later searches median "
                     "%.1f ms of %zu: %.2f times\n",
                     First, Median(Later), Later.size(), First / Median(Later));
