@@ -2,7 +2,7 @@
 // links nothing but the core, as curl links nothing but libcurl, so that the comparison is of
 // the fetches and not of what else the programs load:
 //   sorvane-fixture-server --port 47700 [--tls]   (with --tls it prints its CA file)
-//   farm-bench -n 15 --vs "curl -s -o /dev/null URL" -- fetch_page URL
+//   /usr/bin/time -v fetch_page URL        beside   /usr/bin/time -v curl -s -o /dev/null URL
 //   with URL http://127.0.0.1:47700/big?bytes=50000000; over https, the CA file as
 //   fetch_page's second argument and curl's --cacert.
 // It prints the body's size, or the error.
