@@ -18,7 +18,7 @@ constexpr const char *LibraryName = "libcurl.so.4";
     throw THTTPError(std::move(Failure), "FetchPage: " + What);
 }
 
-// A null Library when libcurl cannot be used, with the reason in Problem.
+// The library's functions, or in Problem why libcurl cannot be used.
 struct TLoaded
 {
     TCurlLibrary Library;
