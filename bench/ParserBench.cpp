@@ -7,8 +7,10 @@
 // the heap a parse of the 20 MB page holds, and malformed input at two sizes, whose cost per
 // byte must not grow with the size. Each page is parsed once and held against the parser's
 // literal reading before it is measured: a parser that reads a page wrongly is not measured.
-// On a shared machine the processors of one host need not be alike: pin a run to one of them
-// (taskset -c 0 bench_parser), so that every figure of the run comes from the same processor.
+// On a shared machine the processors of one host need not be alike, and the parser, which
+// branches at every mark, slows far more than memchr on one whose core is busy with other work
+// of the host: pin a run to one processor (taskset -c 0 bench_parser), so that every figure of
+// the run comes from the same one, and compare runs on several.
 #include "vxHTMLParser.h"
 #include "vxHTMLParserLiteral.h"
 
@@ -16,6 +18,8 @@
 #include <gumbo.h>
 #include <malloc.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -233,6 +237,38 @@ std::int64_t Bytes(const TPages &Pages)
     return Total;
 }
 
+std::size_t CountMarks(std::string_view Text)
+{
+    std::size_t Count = 0;
+    const char *P = Text.data();
+    const char *const End = P + Text.size();
+    while (const void *Found = std::memchr(P, '<', std::size_t(End - P))) {
+        P = static_cast<const char *>(Found) + 1;
+        ++Count;
+    }
+    return Count;
+}
+
+// One pass of each of the three over a page.
+void MemchrPass(TPage &Page)
+{
+    benchmark::DoNotOptimize(CountMarks(Page.Text));
+}
+
+void ParsePass(TPage &Page)
+{
+    Page.Parser.Parse();
+    benchmark::DoNotOptimize(Page.Parser.Parsed.Hyperlinks.Count());
+}
+
+void GumboPass(TPage &Page)
+{
+    GumboOutput *Output =
+        gumbo_parse_with_options(&kGumboDefaultOptions, Page.Text.data(), Page.Text.size());
+    benchmark::DoNotOptimize(Output->root);
+    gumbo_destroy_output(&kGumboDefaultOptions, Output);
+}
+
 void BM_Parse(benchmark::State &State, TCorpus Which)
 {
     TPages &Pages = Corpus(Which);
@@ -241,10 +277,8 @@ void BM_Parse(benchmark::State &State, TCorpus Which)
         return;
     }
     for (auto _ : State)
-        for (auto &Page : Pages) {
-            Page->Parser.Parse();
-            benchmark::DoNotOptimize(Page->Parser.Parsed.Hyperlinks.Count());
-        }
+        for (auto &Page : Pages)
+            ParsePass(*Page);
     State.SetBytesProcessed(State.iterations() * Bytes(Pages));
     State.counters["Links"] = double(Pages.front()->Parser.Parsed.Hyperlinks.Count());
     if (Which == cPage20MB) {
@@ -300,25 +334,13 @@ void BM_CallPerCharacter(benchmark::State &State, TCorpus Which)
     State.SetBytesProcessed(State.iterations() * Bytes(Pages));
 }
 
-std::size_t CountMarks(std::string_view Text)
-{
-    std::size_t Count = 0;
-    const char *P = Text.data();
-    const char *const End = P + Text.size();
-    while (const void *Found = std::memchr(P, '<', std::size_t(End - P))) {
-        P = static_cast<const char *>(Found) + 1;
-        ++Count;
-    }
-    return Count;
-}
-
 // memchr for "<" over the page as one text.
 void BM_Memchr(benchmark::State &State, TCorpus Which)
 {
-    const TPages &Pages = Corpus(Which);
+    TPages &Pages = Corpus(Which);
     for (auto _ : State)
-        for (const auto &Page : Pages)
-            benchmark::DoNotOptimize(CountMarks(Page->Text));
+        for (auto &Page : Pages)
+            MemchrPass(*Page);
     State.SetBytesProcessed(State.iterations() * Bytes(Pages));
 }
 
@@ -335,15 +357,56 @@ void BM_MemchrLines(benchmark::State &State, TCorpus Which)
 
 void BM_Gumbo(benchmark::State &State, TCorpus Which)
 {
-    const TPages &Pages = Corpus(Which);
+    TPages &Pages = Corpus(Which);
     for (auto _ : State)
-        for (const auto &Page : Pages) {
-            GumboOutput *Output = gumbo_parse_with_options(&kGumboDefaultOptions, Page->Text.data(),
-                                                           Page->Text.size());
-            benchmark::DoNotOptimize(Output->root);
-            gumbo_destroy_output(&kGumboDefaultOptions, Output);
-        }
+        for (auto &Page : Pages)
+            GumboPass(*Page);
     State.SetBytesProcessed(State.iterations() * Bytes(Pages));
+}
+
+// The two ratios the parser is held to, each taken beside its peer at the same time: blocks of
+// 0.1 s of memchr, of Parse and of gumbo (at least one pass) alternate for nine rounds, and
+// each round gives its own ratios, whose medians are reported. Measured apart, as by the
+// benchmarks above, the ratios also carry whatever the other programs on a shared machine did
+// between the two measurements. After a block of gumbo the parser takes about 30 ms to reach its
+// speed again, hence blocks of 0.1 s.
+// ShareOfMemchr: the parser's speed as a share of the memchr scan's; TimesGumbo: how many times
+// faster than gumbo the parser is. Run: bench_parser --benchmark_filter=BM_Goals/
+void BM_Goals(benchmark::State &State, TCorpus Which)
+{
+    using TClock = std::chrono::steady_clock;
+    TPages &Pages = Corpus(Which);
+    const double PageBytes = double(Bytes(Pages));
+    // Seconds per byte of Pass, repeated over all pages until a block of at least MinSeconds.
+    const auto SecondsPerByte = [&Pages, PageBytes](void (*Pass)(TPage &), double MinSeconds) {
+        const TClock::time_point Start = TClock::now();
+        double Elapsed = 0;
+        int Passes = 0;
+        do {
+            for (auto &Page : Pages)
+                Pass(*Page);
+            ++Passes;
+            Elapsed = std::chrono::duration<double>(TClock::now() - Start).count();
+        } while (Elapsed < MinSeconds);
+        return Elapsed / (Passes * PageBytes);
+    };
+    constexpr double Block = 0.1;
+    std::vector<double> Shares, Times;
+    for (auto _ : State)
+        for (int Round = 0; Round < 9; ++Round) {
+            const double MemchrTime = SecondsPerByte(MemchrPass, Block);
+            const double ParseTime = SecondsPerByte(ParsePass, Block);
+            const double GumboTime = SecondsPerByte(GumboPass, Block);
+            Shares.push_back(MemchrTime / ParseTime);
+            Times.push_back(GumboTime / ParseTime);
+        }
+    const auto Median = [](std::vector<double> &Values) {
+        std::nth_element(Values.begin(), Values.begin() + std::ptrdiff_t(Values.size() / 2),
+                         Values.end());
+        return Values[Values.size() / 2];
+    };
+    State.counters["ShareOfMemchr"] = Median(Shares);
+    State.counters["TimesGumbo"] = Median(Times);
 }
 
 // Malformed input as one line: Start, Unit repeated up to the size, End. The cost per byte
@@ -384,6 +447,9 @@ void RegisterAll()
                                      Which)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_Gumbo" + Suffix).c_str(), BM_Gumbo, Which)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_Goals" + Suffix).c_str(), BM_Goals, Which)
+            ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
     }
     // A run of "<", of "<a href=", of unclosed quotes, and one single tag holding the line.
