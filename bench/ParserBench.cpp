@@ -448,9 +448,11 @@ void RegisterAll()
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_Gumbo" + Suffix).c_str(), BM_Gumbo, Which)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_Goals" + Suffix).c_str(), BM_Goals, Which)
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
+        // The goals are set on the generated pages.
+        if (Which != cDocs)
+            benchmark::RegisterBenchmark(("BM_Goals" + Suffix).c_str(), BM_Goals, Which)
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
     }
     // A run of "<", of "<a href=", of unclosed quotes, and one single tag holding the line.
     const char *const Malformed[][4] = {{"Lt", "", "<", ""},
