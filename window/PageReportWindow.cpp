@@ -1,7 +1,7 @@
 #include "PageReportWindow.h"
 
 #include "PageInspection.h"
-#include "ResultCopies.h"
+#include "TableCopies.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -180,12 +180,7 @@ QString TPageReportWindow::AllText() const
 {
     QString Text =
         Summary->toPlainText() + QStringLiteral("\n\n") + TableHeader.join(u'\t') + u'\n';
-    for (int Row = 0; Row < MetaTags->rowCount(); ++Row) {
-        QStringList Cells;
-        for (int Column = 0; Column < MetaTags->columnCount(); ++Column)
-            Cells << QString::fromStdString(
-                TabSeparatedCell(MetaTags->item(Row, Column)->text().toStdString()));
-        Text += Cells.join(u'\t') + u'\n';
-    }
+    for (int Row = 0; Row < MetaTags->rowCount(); ++Row)
+        Text += TabSeparatedRow(*MetaTags, Row) + u'\n';
     return Text;
 }

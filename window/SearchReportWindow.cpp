@@ -1,6 +1,6 @@
 #include "SearchReportWindow.h"
 
-#include "ResultCopies.h"
+#include "TableCopies.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -99,11 +99,6 @@ int FateKey(const TRankedResult &Result)
     return Result.Reason == TDropReason::Kept ? Result.ListedRank : 1000000 + int(Result.Reason);
 }
 
-QString CellText(const QTableWidgetItem *Cell)
-{
-    return Cell ? QString::fromStdString(TabSeparatedCell(Cell->text().toStdString())) : QString();
-}
-
 } // namespace
 
 QString ListedText(const TRankedResult &Result)
@@ -139,17 +134,11 @@ TSearchResultTable::TSearchResultTable(QWidget *parent) : QTableWidget(parent)
 QString TSearchResultTable::TabSeparated(bool SelectedOnly) const
 {
     QString Text;
-    const auto AddLine = [&Text](const QStringList &Cells) { Text += Cells.join(u'\t') + u'\n'; };
     if (!SelectedOnly)
-        AddLine(ColumnTitles);
-    for (int Row = 0; Row < rowCount(); ++Row) {
-        if (SelectedOnly && !selectionModel()->isRowSelected(Row, QModelIndex()))
-            continue;
-        QStringList Cells;
-        for (int Column = 0; Column < columnCount(); ++Column)
-            Cells << CellText(item(Row, Column));
-        AddLine(Cells);
-    }
+        Text += ColumnTitles.join(u'\t') + u'\n';
+    for (int Row = 0; Row < rowCount(); ++Row)
+        if (!SelectedOnly || selectionModel()->isRowSelected(Row, QModelIndex()))
+            Text += TabSeparatedRow(*this, Row) + u'\n';
     return Text;
 }
 
