@@ -229,10 +229,11 @@ constexpr std::size_t UnreadTag = ReadTagNames.size();
 static_assert(std::all_of(ReadTagNames.begin(), ReadTagNames.end(),
                           [](std::string_view Name) {
                               return !Name.empty() && Name.find(' ') == std::string_view::npos &&
-                                     std::all_of(Name.begin(), Name.end(),
-                                                 [](char C) { return UpperChar(C) == C; });
+                                     std::all_of(Name.begin(), Name.end(), [](char C) {
+                                         return UpperChar(C) == C && C != '>' && C != '\0';
+                                     });
                           }),
-              "a read tag name is upper-cased, not empty and holds no blank");
+              "a read tag name is upper-cased, not empty and holds no blank, \">\" or \"\\0\"");
 
 // The number of Name in ReadTagNames, for the cases of HandleTag: a case for a name that is not
 // listed does not compile.
@@ -244,67 +245,64 @@ consteval std::size_t ReadTag(std::string_view Name)
     return std::size_t(Found - ReadTagNames.begin());
 }
 
-// A name longer than this is none of ReadTagNames, so no more of a tag is looked at for it.
-constexpr std::size_t LongestReadName = [] {
-    std::size_t Longest = 0;
-    for (const std::string_view Name : ReadTagNames)
-        Longest = std::max(Longest, Name.size());
-    return Longest;
-}();
-
-// Whether a tag may be named by one of ReadTagNames, told by its first two characters in any
-// case. Most tags are none of them, and so are rejected without a look at their name. A tag of
-// one character reads as if a blank followed it: its name ends there either way.
+// Whether a tag may be named by one of ReadTagNames, told by its first two bytes in any case.
+// Most tags are none of them, and so are rejected without a look at their name. The two bytes
+// are read even from a shorter tag, whose text is always followed by the ">" that closed it
+// or by the "\0" that ends a string: either of them after the first character reads as the
+// blank that ends a name, and neither starts one.
 class TReadNameFilter
 {
 public:
     constexpr TReadNameFilter()
     {
-        for (const std::string_view Name : ReadTagNames) {
-            const char Second = Name.size() > 1 ? Name[1] : ' ';
-            for (const char First : {Name[0], LowerChar(Name[0])})
-                for (const char Next : {Second, LowerChar(Second)})
-                    FBits[Word(First, Next)] |= Bit(Next);
-        }
+        for (const std::string_view Name : ReadTagNames)
+            for (const char First : {Name[0], LowerChar(Name[0])}) {
+                if (Name.size() > 1) {
+                    Set(First, Name[1]);
+                    Set(First, LowerChar(Name[1]));
+                } else {
+                    for (const char End : {' ', '>', '\0'})
+                        Set(First, End);
+                }
+            }
     }
 
-    bool MayBeRead(std::string_view Tag) const
+    // Text: the text of a tag, followed as told above.
+    bool MayBeRead(const char *Text) const
     {
-        if (Tag.empty())
-            return false;
-        const char Next = Tag.size() > 1 ? Tag[1] : ' ';
-        return (FBits[Word(Tag[0], Next)] & Bit(Next)) != 0;
+        const std::size_t Pair = std::size_t(static_cast<unsigned char>(Text[0])) << 8 |
+                                 static_cast<unsigned char>(Text[1]);
+        return (FBits[Pair / 64] >> (Pair % 64) & 1) != 0;
     }
 
 private:
-    // Where FBits holds the bit of the pair First, Next, and which bit of its word that is.
-    static constexpr std::size_t Word(char First, char Next)
+    constexpr void Set(char First, char Next)
     {
-        return std::size_t(static_cast<unsigned char>(First)) * 4 +
-               static_cast<unsigned char>(Next) / 64;
-    }
-    static constexpr std::uint64_t Bit(char Next)
-    {
-        return std::uint64_t(1) << (static_cast<unsigned char>(Next) % 64);
+        const std::size_t Pair = std::size_t(static_cast<unsigned char>(First)) << 8 |
+                                 static_cast<unsigned char>(Next);
+        FBits[Pair / 64] |= std::uint64_t(1) << (Pair % 64);
     }
 
-    // One bit for each pair of a first and a second character, set for those of listed names.
-    std::array<std::uint64_t, 256 * 4> FBits{};
+    // One bit for each pair of a first and a second byte, set for those of listed names.
+    std::array<std::uint64_t, 65536 / 64> FBits{};
 };
 
 constexpr TReadNameFilter ReadNameFilter;
 
 // The number in ReadTagNames of the name of Tag, which is its text before the first blank (all
-// of it when it has none), upper-cased; UnreadTag when the name is not listed.
+// of it when it has none), upper-cased; UnreadTag when the name is not listed. A listed name
+// holds no blank, so it is the name of Tag when Tag begins with it and a blank or nothing
+// follows. Tag is followed as the filter asks.
 std::size_t ReadTagOf(std::string_view Tag)
 {
-    if (!ReadNameFilter.MayBeRead(Tag))
+    if (!ReadNameFilter.MayBeRead(Tag.data()))
         return UnreadTag;
-    const std::string_view Head = Tag.substr(0, LongestReadName + 1);
-    const std::string_view Name = Head.substr(0, Head.find(' '));
-    for (std::size_t I = 0; I < ReadTagNames.size(); ++I)
-        if (EqualsUpper(Name, ReadTagNames[I]))
+    for (std::size_t I = 0; I < ReadTagNames.size(); ++I) {
+        const std::string_view Name = ReadTagNames[I];
+        if (Tag.size() >= Name.size() && EqualsUpper(Tag.substr(0, Name.size()), Name) &&
+            (Tag.size() == Name.size() || Tag[Name.size()] == ' '))
             return I;
+    }
     return UnreadTag;
 }
 
@@ -463,9 +461,12 @@ private:
     }
 
     // Takes From..To into the run of text; Ends tells that a "<" follows, which ends the run.
+    // A Plain reading has no text to keep and no run to track: the run matters only to Finish
+    // inside the title, and a Plain reading ends at the end of a tag that opens it, where the
+    // run is empty (see ScanLine).
     template <TMode Mode> void AppendText(const char *From, const char *To, bool Ends)
     {
-        if (From == To)
+        if (Mode == TMode::Plain || From == To)
             return;
         FTextPending = true;
         // Outside the title the text is read by OnFoundText alone; not copying it when nobody
@@ -476,14 +477,16 @@ private:
             FTextBuffer.append(From, To);
     }
 
-    void FlushText()
+    template <TMode Mode> void FlushText()
     {
-        // A run that was not kept has no reader (see AppendText): nothing changed since.
-        if (!FTextBuffer.empty()) {
-            FParser.HandleText(FTextBuffer);
-            FTextBuffer.clear();
+        if constexpr (Mode != TMode::Plain) {
+            // A run that was not kept has no reader (see AppendText): nothing changed since.
+            if (!FTextBuffer.empty()) {
+                FParser.HandleText(FTextBuffer);
+                FTextBuffer.clear();
+            }
+            FTextPending = false;
         }
-        FTextPending = false;
     }
 
     // Hands Tag over when anything may come of it: it goes to OnFoundTag or into the title, or
@@ -491,7 +494,7 @@ private:
     template <TMode Mode> bool TakeTag(std::string_view Tag)
     {
         if ((MayHaveHandlers<Mode> && FParser.OnFoundTag) || InTitle<Mode>() ||
-            ReadNameFilter.MayBeRead(Tag)) {
+            ReadNameFilter.MayBeRead(Tag.data())) {
             FParser.HandleTag(Tag);
             return Mode == TMode::Plain && FParser.FInTitle;
         }
@@ -525,7 +528,7 @@ std::size_t TvxHTMLParser::TScanner::ScanLine(std::string_view Line, std::size_t
             if (*Mark == '<') {
                 if (!Inside) {
                     AppendText<Mode>(RunStart, Mark, true);
-                    FlushText();
+                    FlushText<Mode>();
                     Inside = true;
                 } else if (!FTagBuffer.empty()) {
                     // A "<" inside a tag is kept, and the tag is what follows the last "<".
@@ -553,6 +556,7 @@ std::size_t TvxHTMLParser::TScanner::ScanLine(std::string_view Line, std::size_t
             }
             if (Stop) {
                 FInsideTag = false;
+                FTextPending = false;
                 return static_cast<std::size_t>(P - Line.data());
             }
         }

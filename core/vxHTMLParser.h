@@ -105,6 +105,8 @@ private:
 
     void Reset();
     void HandleText(const std::string &Text);
+    // Tag is followed by the ">" that closed it or by the "\0" that ends a string, and the
+    // byte after it is read.
     void HandleTag(std::string_view Tag);
     void FileLink(std::string_view Link);
 
