@@ -7,10 +7,12 @@
 // the heap a parse of the 20 MB page holds, and malformed input at two sizes, whose cost per
 // byte must not grow with the size. Each page is parsed once and held against the parser's
 // literal reading before it is measured: a parser that reads a page wrongly is not measured.
-// On a shared machine the processors of one host need not be alike, and the parser, which
-// branches at every mark, slows far more than memchr on one whose core is busy with other work
-// of the host: pin a run to one processor (taskset -c 0 bench_parser), so that every figure of
-// the run comes from the same one, and compare runs on several.
+// On a shared machine the processors of one host need not be alike. The parser runs about 4.4
+// instructions for each byte of a generated page and memchr under one (valgrind
+// --tool=callgrind), so the parser depends far more on the width of its core: where the core's
+// other thread is busy with other work of the host, the parser loses up to two fifths of its
+// speed and memchr almost nothing. Pin a run to one processor (taskset -c 0 bench_parser), so
+// that every figure of the run comes from the same one, and compare runs on several.
 #include "vxHTMLParser.h"
 #include "vxHTMLParserLiteral.h"
 
