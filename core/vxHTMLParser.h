@@ -105,8 +105,8 @@ private:
 
     void Reset();
     void HandleText(const std::string &Text);
-    // Tag is followed by the ">" that closed it or by the "\0" that ends a string, and the
-    // byte after it is read.
+    // Tag is followed by the ">" that closed it or by the "\0" that ends a string: its first
+    // two bytes are read even when it is shorter.
     void HandleTag(std::string_view Tag);
     void FileLink(std::string_view Link);
 
