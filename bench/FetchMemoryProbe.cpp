@@ -2,7 +2,7 @@
 // of twelve clicks on a row whose page runs into the GET's body limit. The fetches run on the
 // window's worker threads, which keep their malloc arenas between fetches; the goal is that
 // the twelfth click ends within 10% of the size after the first. Run it as
-//   QT_QPA_PLATFORM=offscreen build/release/bin/fetch_memory_probe
+//   QT_QPA_PLATFORM=offscreen build/test/bin/fetch_memory_probe
 #include "FixtureServer.h"
 #include "HTTPClient.h"
 #include "Unit1.h"

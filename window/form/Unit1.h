@@ -17,7 +17,7 @@
 #include "HTTPClient.h"
 #include "MetaTags.h"
 #include "PageInspection.h"
-#include "SearchReport.h"
+#include "ResultPageReport.h"
 #include "Waiting.h"
 #include "vxHTMLParser.h"
 
@@ -31,7 +31,7 @@
 #include <vector>
 
 class QMovie;
-class TSearchReports;
+class TLastSearch;
 
 class TForm1 : public QWidget, public Ui::Form1
 {
@@ -110,7 +110,7 @@ private:
     void ShowIdle();
 
     QMovie *FBusyMovie = nullptr;
-    TSearchReports *FSearchReports = nullptr;
+    TLastSearch *FLastSearch = nullptr;
     TPageInspections *FInspections = nullptr;
     bool FNavigationFailed = false;
     unsigned FNavigations = 0;

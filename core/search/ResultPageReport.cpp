@@ -1,4 +1,4 @@
-#include "SearchReport.h"
+#include "ResultPageReport.h"
 
 #include "Text.h"
 #include "vxHTMLParser.h"

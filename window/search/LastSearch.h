@@ -1,6 +1,6 @@
-// TSearchReports: what the window keeps of its last search and what it tells of it. The search
-// hands over each result page it parsed, or whose load failed, and TSearchReports keeps the
-// page's report (SearchReport.h); when a run ends with an empty list, the list says why
+// TLastSearch: what the window keeps of its last search and what it tells of it. The search
+// hands over each result page it parsed, or whose load failed, and TLastSearch keeps the
+// page's report (ResultPageReport.h); when a run ends with an empty list, the list says why
 // (TEmptyListNotice), and the search report window (TSearchReportWindow, also Ctrl+R) shows
 // the reports in full.
 //
@@ -13,7 +13,7 @@
 // page in a window of its own. The choice lives in the browser's off-the-record profile.
 #pragma once
 
-#include "SearchReport.h"
+#include "ResultPageReport.h"
 
 #include <QObject>
 #include <QPointer>
@@ -27,13 +27,13 @@ class TSearchReportWindow;
 class TWebBrowser;
 class QTreeWidget;
 
-class TSearchReports : public QObject
+class TLastSearch : public QObject
 {
     Q_OBJECT
 
 public:
     // Gone tells that the window went away or is closing; SearchAgain presses Search.
-    TSearchReports(QWidget *Window, QTreeWidget *List, TWebBrowser *Browser,
+    TLastSearch(QWidget *Window, QTreeWidget *List, TWebBrowser *Browser,
                    std::function<bool()> Gone, std::function<void()> SearchAgain);
 
     // A run starts: the old reports and the empty list's notice go. Gives the run's number.

@@ -1,4 +1,4 @@
-#include "SearchReport.h"
+#include "ResultPageReport.h"
 
 #include "FixtureSearchPages.h"
 #include "vxHTMLParser.h"

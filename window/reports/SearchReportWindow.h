@@ -9,7 +9,7 @@
 // tab-separated text, a tab or line break inside a cell read as a blank.
 #pragma once
 
-#include "SearchReport.h"
+#include "ResultPageReport.h"
 
 #include <QTableWidget>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "SearchReports.h"
+#include "LastSearch.h"
 
 #include "EmptyListNotice.h"
 #include "ErrorGuard.h"
@@ -20,35 +20,35 @@ constexpr int ConsentTimeoutMs = 30000;
 
 } // namespace
 
-TSearchReports::TSearchReports(QWidget *Window, QTreeWidget *List, TWebBrowser *Browser,
+TLastSearch::TLastSearch(QWidget *Window, QTreeWidget *List, TWebBrowser *Browser,
                                std::function<bool()> Gone, std::function<void()> SearchAgain)
     : QObject(Window), FWindow(Window), FList(List), FBrowser(Browser), FGone(std::move(Gone)),
       FSearchAgain(std::move(SearchAgain)), FNotice(new TEmptyListNotice(List))
 {
-    connect(FNotice, &TEmptyListNotice::ReportRequested, this, &TSearchReports::ShowReport);
+    connect(FNotice, &TEmptyListNotice::ReportRequested, this, &TLastSearch::ShowReport);
     connect(FNotice, &TEmptyListNotice::RejectConsentRequested, this,
-            &TSearchReports::RejectConsentAndSearchAgain);
-    connect(FNotice, &TEmptyListNotice::ShowPageRequested, this, &TSearchReports::ShowPage);
+            &TLastSearch::RejectConsentAndSearchAgain);
+    connect(FNotice, &TEmptyListNotice::ShowPageRequested, this, &TLastSearch::ShowPage);
     connect(Browser, &TWebBrowser::NavigateComplete2, this, [this] { ++FLoadEnds; });
     connect(Browser, &TWebBrowser::NavigateError, this, [this] { ++FLoadEnds; });
     auto *ReportKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), Window);
-    connect(ReportKey, &QShortcut::activated, this, &TSearchReports::ShowReport);
+    connect(ReportKey, &QShortcut::activated, this, &TLastSearch::ShowReport);
 }
 
-int TSearchReports::BeginRun()
+int TLastSearch::BeginRun()
 {
     FReports.clear();
     FNotice->hide();
     return ++FRun;
 }
 
-void TSearchReports::AddPage(int Run, const TLoadedPage &Page, const TStringList &Hyperlinks)
+void TLastSearch::AddPage(int Run, const TLoadedPage &Page, const TStringList &Hyperlinks)
 {
     if (Run == FRun)
         FReports.push_back(ReportPage(Page, Hyperlinks));
 }
 
-void TSearchReports::EndRun()
+void TLastSearch::EndRun()
 {
     if (FList->topLevelItemCount() == 0 && !FReports.empty())
         FNotice->ShowReports(FReports);
@@ -56,7 +56,7 @@ void TSearchReports::EndRun()
         FReportWindow->ShowReports(FReports);
 }
 
-void TSearchReports::ShowReport()
+void TLastSearch::ShowReport()
 {
     Guarded([this] {
         if (!FReportWindow)
@@ -68,10 +68,10 @@ void TSearchReports::ShowReport()
     });
 }
 
-void TSearchReports::RejectConsentAndSearchAgain()
+void TLastSearch::RejectConsentAndSearchAgain()
 {
     Guarded([this] {
-        const QPointer<TSearchReports> Self(this);
+        const QPointer<TLastSearch> Self(this);
         const auto Gone = [this, &Self] { return !Self || FGone(); };
         const int Run = FRun;
         const unsigned LoadEnds = FLoadEnds;
@@ -95,7 +95,7 @@ void TSearchReports::RejectConsentAndSearchAgain()
     });
 }
 
-void TSearchReports::ShowPage()
+void TLastSearch::ShowPage()
 {
     Guarded([this] { FBrowser->ShowPage(); });
 }

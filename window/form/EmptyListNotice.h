@@ -6,7 +6,7 @@
 // Clicks anywhere but on a button go through to the list, which reports them as before.
 #pragma once
 
-#include "SearchReport.h"
+#include "ResultPageReport.h"
 
 #include <QWidget>
 

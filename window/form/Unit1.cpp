@@ -8,7 +8,7 @@
 #include "MetaTagView.h"
 #include "MetaTags.h"
 #include "ResultActions.h"
-#include "SearchReports.h"
+#include "LastSearch.h"
 #include "SearchResults.h"
 #include "Text.h"
 
@@ -108,7 +108,7 @@ TForm1::TForm1(QWidget *parent)
             &TForm1::WebBrowser1NavigateComplete2);
     connect(WebBrowser1, &TWebBrowser::NavigateError, this, [this] { FNavigationFailed = true; });
     FInspections = new TPageInspections(this, ListView1);
-    FSearchReports = new TSearchReports(
+    FLastSearch = new TLastSearch(
         this, ListView1, WebBrowser1, [Self = QPointer<TForm1>(this)] { return IsGone(Self); },
         [this] { Button1->click(); });
 
@@ -218,25 +218,25 @@ void TForm1::Button1Click()
         Label3->setText(IdleText);
         vxCoolGauge1->SetProgress(0);
         ShowIdle();
-        FSearchReports->EndRun();
+        FLastSearch->EndRun();
     });
 }
 
 void TForm1::ShowSearchReport()
 {
-    FSearchReports->ShowReport();
+    FLastSearch->ShowReport();
 }
 
 const std::vector<TPageReport> &TForm1::SearchReports() const
 {
-    return FSearchReports->Reports();
+    return FLastSearch->Reports();
 }
 
 TForm1::TRunEnd TForm1::SearchPages(const QPointer<TForm1> &Self)
 {
     // 1. An empty list, Stop enabled instead of Search, busy.
     ListView1->clear();
-    const int Run = FSearchReports->BeginRun();
+    const int Run = FLastSearch->BeginRun();
     StopRequested = false;
     Button1->setEnabled(false);
     Button3->setEnabled(true);
@@ -278,7 +278,7 @@ TForm1::TRunEnd TForm1::SearchPage(const QPointer<TForm1> &Self, int Run, int Pa
     try {
         WebBrowser1->Navigate(URL);
     } catch (const std::exception &Error) {
-        FSearchReports->AddPage(Run, FailedPage(Page, URL, Error.what()), {});
+        FLastSearch->AddPage(Run, FailedPage(Page, URL, Error.what()), {});
         if (StopWithError(Self, ConnectFailure) == TRunEnd::WindowGone)
             return TRunEnd::WindowGone;
     }
@@ -300,7 +300,7 @@ TForm1::TRunEnd TForm1::SearchPage(const QPointer<TForm1> &Self, int Run, int Pa
         return TRunEnd::WindowGone;
     NavigationDone = false;
     if (Loaded == TWaitEnd::TimedOut || FNavigationFailed) {
-        FSearchReports->AddPage(Run,
+        FLastSearch->AddPage(Run,
                                 Loaded == TWaitEnd::TimedOut ? FailedPage(Page, URL, NoAnswer)
                                                              : LoadedPage(Page, URL, {}),
                                 {});
@@ -324,7 +324,7 @@ TForm1::TRunEnd TForm1::SearchPage(const QPointer<TForm1> &Self, int Run, int Pa
     if (StopRequested)
         return TRunEnd::Ended;
     // What the page turned out to be, told from its links before the filter overwrites them.
-    FSearchReports->AddPage(Run, LoadedPage(Page, URL, std::move(Body)),
+    FLastSearch->AddPage(Run, LoadedPage(Page, URL, std::move(Body)),
                             vxHTMLParser1.Parsed.Hyperlinks);
     // 5.10 Keep the result links.
     FilterHyperlinks(vxHTMLParser1.Parsed.Hyperlinks);
