@@ -44,7 +44,11 @@ void ReadFacts(const std::string &Body, TInspection &Into)
     Into.PageArrived = true;
     Into.BodyBytes = Body.size();
     Into.FactsBytes = Part.size();
-    Into.Facts = ReadPageFacts(Part);
+    try {
+        Into.Facts = ReadPageFacts(Part, Into.Headers);
+    } catch (const TPageFactsError &Error) {
+        Into.FactsFailure = Error.what();
+    }
 }
 
 } // namespace

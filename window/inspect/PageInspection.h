@@ -63,6 +63,7 @@ struct TInspection
     std::size_t BodyBytes = 0;
     std::size_t FactsBytes = 0; // the facts come from the page's first FactsBytes bytes
     TPageFacts Facts;
+    std::string FactsFailure; // why the page's facts could not be read; empty when they were
 };
 
 // The worker's part of a command: fetches URL, fills Into with what the answer says, and
