@@ -99,6 +99,8 @@ THTTPErrorKind KindOf(CURLcode Result)
     case CURLE_PARTIAL_FILE:
         return THTTPErrorKind::CutShort;
     case CURLE_FILESIZE_EXCEEDED:
+    // How curl refuses a header line of more than 100 KB.
+    case CURLE_OUT_OF_MEMORY:
         return THTTPErrorKind::TooLarge;
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
@@ -129,8 +131,14 @@ struct TTransfer
     CURL *Easy = nullptr;
     TFetchedPage Page;
     std::string Reason; // the last response's reason phrase
-    bool TooLarge = false;
+    std::size_t HeaderBytes = 0; // of the last response's header
+    std::string TooLarge; // what was larger than the fetch reads; empty while nothing was
 };
+
+bool StartsWithScheme(std::string_view URL, std::string_view Scheme)
+{
+    return URL.size() >= Scheme.size() && EqualsIgnoringCase(URL.substr(0, Scheme.size()), Scheme);
+}
 
 // A status line starts each response, interim ones (1xx) included; the lines after it are
 // its header fields, and an empty line ends them.
@@ -141,7 +149,14 @@ std::size_t OnHeaderLine(char *Data, std::size_t Size, std::size_t Count, void *
     const std::string_view Line = Trimmed(Raw);
     std::vector<THop> &Hops = Transfer.Page.Hops;
     auto &Headers = Transfer.Page.Headers;
-    if (Raw.starts_with("HTTP/")) {
+    const bool StatusLine = Raw.starts_with("HTTP/");
+    Transfer.HeaderBytes = (StatusLine ? 0 : Transfer.HeaderBytes) + Raw.size();
+    if (Transfer.HeaderBytes > PageFetchHeaderLimit) {
+        Transfer.TooLarge =
+            "the header is larger than " + std::to_string(PageFetchHeaderLimit) + " bytes";
+        return 0; // ends the transfer with a write error
+    }
+    if (StatusLine) {
         // An interim answer is no response of its own: the final one takes its place.
         if (!Hops.empty() && Hops.back().Status / 100 == 1)
             Hops.pop_back();
@@ -149,7 +164,10 @@ std::size_t OnHeaderLine(char *Data, std::size_t Size, std::size_t Count, void *
         Curl().easy_getinfo(Transfer.Easy, CURLINFO_EFFECTIVE_URL, &URL);
         long Status = 0;
         Curl().easy_getinfo(Transfer.Easy, CURLINFO_RESPONSE_CODE, &Status);
-        Hops.push_back({URL ? URL : "", static_cast<int>(Status), {}});
+        const std::string_view HopURL = URL ? URL : "";
+        const bool Downgrade = !Hops.empty() && StartsWithScheme(Hops.back().URL, "https://") &&
+                               StartsWithScheme(HopURL, "http://");
+        Hops.push_back({std::string(HopURL), static_cast<int>(Status), {}, Downgrade});
         Headers.clear();
         // "HTTP/1.1 200 OK": the reason follows the second blank, if there is one.
         const std::size_t Code = Line.find(' ');
@@ -189,7 +207,8 @@ std::size_t OnBody(char *Data, std::size_t Size, std::size_t Count, void *Target
     std::string &Body = Transfer.Page.Body;
     const std::size_t Bytes = Size * Count;
     if (Bytes > PageFetchBodyLimit - Body.size()) {
-        Transfer.TooLarge = true;
+        Transfer.TooLarge =
+            "the body is larger than " + std::to_string(PageFetchBodyLimit) + " bytes";
         return 0; // ends the transfer with a write error
     }
     if (Body.empty()) {
@@ -199,6 +218,11 @@ std::size_t OnBody(char *Data, std::size_t Size, std::size_t Count, void *Target
             Body.reserve(std::min<std::size_t>(Announced, PageFetchBodyLimit));
         if (Announced >= HugePageBody)
             AdviseHugePages(Body);
+    } else if (Bytes > Body.capacity() - Body.size()) {
+        // A body past its announced size (or with none announced) would grow by doubling,
+        // the old room and the new one both held while it moves: near the cap that is twice
+        // the cap. Room for the whole cap costs only address space until it is written.
+        Body.reserve(PageFetchBodyLimit);
     }
     Body.append(Data, Bytes);
     return Bytes;
@@ -347,12 +371,12 @@ TFetchedPage FetchPage(std::string_view URL, const TFetchOptions &Options)
     const CURLMsg *Done = Curl().multi_info_read(Handles.Multi, &Queued);
     const CURLcode Result = Done ? Done->data.result : CURLE_FAILED_INIT;
     if (Result != CURLE_OK) {
-        const THTTPErrorKind Kind = Transfer.TooLarge ? THTTPErrorKind::TooLarge : KindOf(Result);
+        const THTTPErrorKind Kind =
+            !Transfer.TooLarge.empty() ? THTTPErrorKind::TooLarge : KindOf(Result);
         Fail(FailureAfter(Kind, Asked, Transfer),
-             Transfer.TooLarge
-                 ? "the body is larger than " + std::to_string(PageFetchBodyLimit) + " bytes"
-             : ErrorText[0] ? std::string(ErrorText)
-                            : std::string(Curl().easy_strerror(Result)));
+             !Transfer.TooLarge.empty() ? Transfer.TooLarge
+             : ErrorText[0]             ? std::string(ErrorText)
+                                        : std::string(Curl().easy_strerror(Result)));
     }
 
     TFetchedPage &Page = Transfer.Page;
@@ -360,6 +384,9 @@ TFetchedPage FetchPage(std::string_view URL, const TFetchOptions &Options)
     Curl().easy_getinfo(Handles.Easy, CURLINFO_EFFECTIVE_URL, &Final);
     Page.FinalURL = Final ? Final : Asked;
     Page.Status = Page.Hops.empty() ? 0 : Page.Hops.back().Status;
+    curl_off_t Microseconds = 0;
+    Curl().easy_getinfo(Handles.Easy, CURLINFO_TOTAL_TIME_T, &Microseconds);
+    Page.Milliseconds = Microseconds / 1000;
     if (Page.Status >= 400 || Page.Status / 100 == 3)
         Fail(FailureAfter(Page.Status >= 400 ? THTTPErrorKind::ErrorStatus
                                              : THTTPErrorKind::Redirect,

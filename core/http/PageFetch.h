@@ -5,12 +5,13 @@
 // Certificates and host names are always verified, against the system's certificates.
 // Cookies live in memory for the run of the program, shared by every fetch of every thread,
 // and are never written anywhere. Limits: 5 s to connect, 15 s without data, 30 s in all, a
-// body of PageFetchBodyLimit bytes. FetchPage blocks its thread; it may run on any thread,
+// body of PageFetchBodyLimit bytes and a header of PageFetchHeaderLimit bytes for each response. FetchPage blocks its thread; it may run on any thread,
 // several at a time, and returns within about 50 ms once *Cancel turns true.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +22,7 @@ struct THop
     std::string URL;
     int Status = 0;
     std::string Location; // the Location header as the server sent it; empty when none
+    bool Downgrade = false; // an http URL reached by a redirect from an https one
 };
 
 struct TFetchOptions
@@ -37,9 +39,11 @@ struct TFetchedPage
     std::vector<std::pair<std::string, std::string>> Headers; // the last response's, names
                                                               // lower-cased, in their order
     std::string Body; // decoded where the server compressed it
+    std::int64_t Milliseconds = 0; // from the start of the fetch to its last byte
 };
 
 inline constexpr std::size_t PageFetchBodyLimit = 64 * 1024 * 1024;
+inline constexpr std::size_t PageFetchHeaderLimit = 256 * 1024;
 inline constexpr int PageFetchRedirectLimit = 10;
 
 // "Mozilla/5.0 (compatible; Sorvane/<version>)", the User-Agent that FetchPage sends.

@@ -133,6 +133,12 @@ TEST_F(PageFetch, FailuresHaveTheirKinds)
     const unsigned short Closed = FixtureClosedPort();
     Server.SetRoute("/to-ftp",
                     FixtureAnswer(302, "", "text/html", "Location: ftp://127.0.0.1/\r\n"));
+    Server.SetRoute("/long-header", FixtureAnswer(200, "ok", "text/html",
+                                                  "X-Long: " + std::string(1 << 20, 'a') + "\r\n"));
+    std::string Many;
+    for (int I = 0; I < 100000; ++I)
+        Many += "X-Header-" + std::to_string(I) + ": v\r\n";
+    Server.SetRoute("/many-headers", FixtureAnswer(200, "ok", "text/html", Many));
     const std::string Over = std::to_string(PageFetchBodyLimit + 1);
     const struct
     {
@@ -145,6 +151,8 @@ TEST_F(PageFetch, FailuresHaveTheirKinds)
         {URL("/truncated"), THTTPErrorKind::CutShort},
         {URL("/big?bytes=") + Over, THTTPErrorKind::TooLarge},
         {URL("/big?transfer=chunked&bytes=") + Over, THTTPErrorKind::TooLarge},
+        {URL("/long-header"), THTTPErrorKind::TooLarge},
+        {URL("/many-headers"), THTTPErrorKind::TooLarge},
         {URL("/to-ftp"), THTTPErrorKind::UnsupportedScheme},
         {"ftp://127.0.0.1:" + std::to_string(Server.Port()) + "/",
          THTTPErrorKind::UnsupportedScheme},
@@ -242,11 +250,25 @@ TEST_F(PageFetchTLS, FetchesOverTLSWithTheAuthorityTrusted)
     EXPECT_EQ(Page.FinalURL, Server.BaseURL() + "/hops/0");
     EXPECT_EQ(Page.Body, FixtureSitePage);
     EXPECT_EQ(FetchPage(Server.BaseURL() + "/gzip", Trusting).Body, FixtureSitePage);
+    EXPECT_FALSE(Page.Hops[1].Downgrade);
     // The certificate names 127.0.0.1 only, so another name of the same server is refused.
     const auto Error =
         FailureOf("https://localhost:" + std::to_string(Server.Port()) + "/site/a.html", Trusting);
     ASSERT_TRUE(Error);
     EXPECT_EQ(KindName(Error->Kind()), KindName(THTTPErrorKind::Certificate)) << Error->what();
+}
+
+TEST_F(PageFetchTLS, MarksARedirectFromHTTPSToHTTP)
+{
+    TFixtureServer Plain;
+    Server.SetRoute("/down", FixtureAnswer(301, "", "text/html",
+                                           "Location: " + Plain.BaseURL() + "/site/a.html\r\n"));
+    const TFetchedPage Page =
+        FetchPage(Server.BaseURL() + "/down", {.CAFile = Certificates->CAFile()});
+    ASSERT_EQ(Page.Hops.size(), 2u);
+    EXPECT_FALSE(Page.Hops[0].Downgrade);
+    EXPECT_TRUE(Page.Hops[1].Downgrade);
+    EXPECT_EQ(Page.Hops[1].URL, Plain.BaseURL() + "/site/a.html");
 }
 
 } // namespace
