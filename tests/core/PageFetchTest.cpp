@@ -217,6 +217,45 @@ TEST_F(PageFetch, FetchesOfManyThreadsShareTheJar)
         EXPECT_EQ(Fetch.get().Status, 200);
 }
 
+TEST_F(PageFetch, FetchPagesReportsEachOutcomeWithItsIndex)
+{
+    const std::vector<std::string> URLs = {URL("/hops/1"), URL("/status/404"), "ftp://127.0.0.1/",
+                                           URL("/site/a.html")};
+    std::vector<std::string> Outcomes(URLs.size(), "(none)");
+    FetchPages(URLs, {}, [&](std::size_t Index, TPageOutcome Outcome) {
+        Outcomes.at(Index) = Outcome.Page ? std::to_string(Outcome.Page->Hops.size()) + " hops, " +
+                                                std::to_string(Outcome.Page->Body.size()) + " bytes"
+                                          : std::string(KindName(Outcome.Error->Kind()));
+    });
+    const std::string Site = std::to_string(FixtureSitePage.size()) + " bytes";
+    EXPECT_EQ(Outcomes, (std::vector<std::string>{"2 hops, " + Site, "ErrorStatus",
+                                                  "UnsupportedScheme", "1 hops, " + Site}));
+}
+
+TEST_F(PageFetch, FetchPagesKeepsToTwoAtOnceForAHostAndEndsOnCancel)
+{
+    TFixtureServer Other;
+    std::atomic<bool> Cancel = false;
+    std::vector<std::size_t> Reported;
+    std::size_t SeenWhenOtherEnded = 0;
+    const std::vector<std::string> URLs = {URL("/stall"), URL("/stall"), URL("/stall"),
+                                           Other.BaseURL() + "/site/a.html"};
+    auto Audit = std::async(std::launch::async, [&] {
+        FetchPages(URLs, {.Cancel = &Cancel}, [&](std::size_t Index, TPageOutcome) {
+            Reported.push_back(Index);
+            SeenWhenOtherEnded = Server.Requests().size();
+        });
+    });
+    const TClock::time_point Deadline = TClock::now() + 10s;
+    while ((Server.Requests().size() < 2 || Other.Requests().empty()) && TClock::now() < Deadline)
+        std::this_thread::sleep_for(10ms);
+    Cancel = true;
+    ASSERT_EQ(Audit.wait_for(2s), std::future_status::ready);
+    EXPECT_EQ(Reported, std::vector<std::size_t>{3});
+    EXPECT_EQ(SeenWhenOtherEnded, 2u);
+    EXPECT_EQ(Server.Requests().size(), 2u);
+}
+
 class PageFetchTLS : public ::testing::Test
 {
 protected:
