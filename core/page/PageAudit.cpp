@@ -11,8 +11,8 @@ namespace {
 // the default port left out), without its fragment; empty when either is no URL.
 std::string Resolved(std::string_view Base, std::string_view URL)
 {
-    const std::unique_ptr<CURLU, void (*)(CURLU *)> Handle(Curl().url(), [](CURLU *URL) {
-        Curl().url_cleanup(URL);
+    const std::unique_ptr<CURLU, void (*)(CURLU *)> Handle(Curl().url(), [](CURLU *Parsed) {
+        Curl().url_cleanup(Parsed);
     });
     const std::string BaseText(Base), URLText(URL);
     if (!Handle || BaseText.find('\0') != std::string::npos ||
