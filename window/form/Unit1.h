@@ -31,6 +31,7 @@
 #include <vector>
 
 class QMovie;
+class TAuditWindow;
 class TLastSearch;
 
 class TForm1 : public QWidget, public Ui::Form1
@@ -71,6 +72,8 @@ public slots:
     void ShowPageReport();
     // Opens the search report of the last run (also Ctrl+R).
     void ShowSearchReport();
+    // Opens the audit of the last run's results (also Ctrl+Shift+A).
+    void ShowAudit();
 
 public:
     // The reports of the result pages of the last run, in the order searched.
@@ -112,6 +115,7 @@ private:
     QMovie *FBusyMovie = nullptr;
     TLastSearch *FLastSearch = nullptr;
     TPageInspections *FInspections = nullptr;
+    QPointer<TAuditWindow> FAuditWindow;
     bool FNavigationFailed = false;
     unsigned FNavigations = 0;
     bool FClosing = false;

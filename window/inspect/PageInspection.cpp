@@ -38,6 +38,8 @@ std::string_view FactsPart(std::string_view Body)
     }
 }
 
+} // namespace
+
 void ReadFacts(const std::string &Body, TInspection &Into)
 {
     const std::string_view Part = FactsPart(Body);
@@ -50,8 +52,6 @@ void ReadFacts(const std::string &Body, TInspection &Into)
         Into.FactsFailure = Error.what();
     }
 }
-
-} // namespace
 
 QString CommandName(TFetchCommand Command)
 {
@@ -83,6 +83,7 @@ TPageFetch FollowingFetch(std::string CAFile)
         Into.Hops = std::move(Page.Hops);
         Into.FinalURL = std::move(Page.FinalURL);
         Into.Headers = std::move(Page.Headers);
+        Into.Milliseconds = Page.Milliseconds;
         ReadFacts(Page.Body, Into);
         return std::move(Page.Body);
     };
