@@ -141,8 +141,14 @@ std::vector<std::pair<int, TAuditCell *>> Cells(const TInspection &Page,
     const int Status = Page.Hops.empty() ? 0 : Page.Hops.back().Status;
     const std::string URL = Page.FinalURL.empty() ? Page.URL : Page.FinalURL;
     std::vector<std::pair<int, TAuditCell *>> Row;
+    // An answer of an error status is the page's status, not a failure of the fetch.
+    const bool ErrorStatus = Status >= 300;
+    const QString Hops = Text(HopsText(Page.Hops));
     auto *StatusCell = new TAuditCell(
-        Page.Hops.empty() ? QStringLiteral("failed") : Text(HopsText(Page.Hops)), Status);
+        Page.Failure.empty() || ErrorStatus ? Hops
+        : Hops.isEmpty()     ? QStringLiteral("failed")
+                             : Hops + QStringLiteral(", failed"),
+        Status);
     if (!Page.Failure.empty())
         StatusCell->Marked(Text(Page.Failure));
     Row.emplace_back(cStatus, StatusCell);
@@ -150,8 +156,9 @@ std::vector<std::pair<int, TAuditCell *>> Cells(const TInspection &Page,
         Row.emplace_back(cTime, new TAuditCell(QString::number(Page.Milliseconds),
                                                double(Page.Milliseconds)));
     if (!Page.PageArrived) {
-        Row.emplace_back(cIndexable, Verdict(Page.Hops.empty() ? Page.Failure
-                                             : NotIndexableReasons(Status, Page.Headers, Facts, URL)));
+        Row.emplace_back(cIndexable,
+                         Verdict(ErrorStatus ? NotIndexableReasons(Status, Page.Headers, Facts, URL)
+                                             : Page.Failure));
         return Row;
     }
     Row.emplace_back(cSize, new TAuditCell(QString::number(Page.BodyBytes), double(Page.BodyBytes)));
@@ -384,18 +391,18 @@ void TAuditWindow::keyPressEvent(QKeyEvent *Event)
     QWidget::keyPressEvent(Event);
 }
 
-std::vector<TAuditTarget> AuditTargets(const std::vector<TPageReport> &Reports)
+std::vector<TAuditTarget> AuditTargets(const std::vector<TPageReport> &Reports,
+                                       const std::vector<TAuditTarget> &Listed)
 {
     std::vector<TAuditTarget> Targets;
     for (const TPageReport &Report : Reports)
         for (const TRankedResult &Result : Report.Results)
             Targets.push_back({int(Targets.size()) + 1, Result.Link});
-    return Targets;
+    return Targets.empty() ? Listed : Targets;
 }
 
-void ShowAudit(QPointer<TAuditWindow> &Window, QWidget *Parent,
-               const std::vector<TPageReport> &Reports, const QString &Keywords,
-               const std::string &CAFile)
+void ShowAudit(QPointer<TAuditWindow> &Window, QWidget *Parent, std::vector<TAuditTarget> Targets,
+               const QString &Keywords, const std::string &CAFile)
 {
     Guarded([&] {
         if (!Window)
@@ -403,7 +410,7 @@ void ShowAudit(QPointer<TAuditWindow> &Window, QWidget *Parent,
         if (!Window->Running()) {
             TStringList Split;
             SplitDelimited(' ', Keywords.toStdString(), Split);
-            Window->Audit(AuditTargets(Reports), std::vector<std::string>(Split.begin(), Split.end()),
+            Window->Audit(std::move(Targets), std::vector<std::string>(Split.begin(), Split.end()),
                           CAFile);
         }
         Window->show();

@@ -100,11 +100,12 @@ private:
     QPointer<TPageReportWindow> FReportWindow;
 };
 
-// The engine's results on the result pages of a search, in its order, numbered across pages.
-std::vector<TAuditTarget> AuditTargets(const std::vector<TPageReport> &Reports);
+// The engine's results on the result pages of a search, in its order, numbered across pages;
+// where the reports found none of the engine's own, the rows of the result list (Listed).
+std::vector<TAuditTarget> AuditTargets(const std::vector<TPageReport> &Reports,
+                                       const std::vector<TAuditTarget> &Listed);
 
-// Brings Window (made as a window of Parent when there is none) to the front, auditing
-// Reports anew with the typed Keywords unless an audit runs there. CAFile: see TFetchOptions.
-void ShowAudit(QPointer<TAuditWindow> &Window, QWidget *Parent,
-               const std::vector<TPageReport> &Reports, const QString &Keywords,
-               const std::string &CAFile);
+// Brings Window (made as a window of Parent when there is none) to the front, auditing the
+// targets anew with the typed Keywords unless an audit runs there. CAFile: see TFetchOptions.
+void ShowAudit(QPointer<TAuditWindow> &Window, QWidget *Parent, std::vector<TAuditTarget> Targets,
+               const QString &Keywords, const std::string &CAFile);

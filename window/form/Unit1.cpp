@@ -233,7 +233,11 @@ void TForm1::ShowSearchReport()
 
 void TForm1::ShowAudit()
 {
-    ::ShowAudit(FAuditWindow, this, SearchReports(), Edit2->text(), HTTPSCAFile);
+    std::vector<TAuditTarget> Listed;
+    for (int Row = 0; Row < ListView1->topLevelItemCount(); ++Row)
+        Listed.push_back({Row + 1, TListView::URLOf(*ListView1->topLevelItem(Row)).toStdString()});
+    ::ShowAudit(FAuditWindow, this, AuditTargets(SearchReports(), Listed), Edit2->text(),
+                HTTPSCAFile);
 }
 
 const std::vector<TPageReport> &TForm1::SearchReports() const
