@@ -147,10 +147,10 @@ void AuditTest::RowsSayWhatEachPageDoes()
     QCOMPARE(Audit.Count->text(), QStringLiteral("7 of 7 pages"));
     QCOMPARE(Audit.Progress->value(), 7);
 
-    // Sorted by status, the failures (no status) last.
+    // Sorted by the last status, a fetch without one last.
     Audit.Table->sortByColumn(cStatus, Qt::AscendingOrder);
-    QCOMPARE(Cells(Audit, 0, {cPosition}), QStringLiteral("2"));
-    QCOMPARE(Cells(Audit, 6, {cStatus}), QStringLiteral("failed"));
+    QCOMPARE(Cells(Audit, 5, {cPosition, cStatus}), QStringLiteral("5 | 404"));
+    QCOMPARE(Cells(Audit, 6, {cPosition, cStatus}), QStringLiteral("6 | failed"));
 }
 
 void AuditTest::StopEndsEveryFetchAndKeepsTheRowsThatArrived()

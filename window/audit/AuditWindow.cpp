@@ -148,7 +148,7 @@ std::vector<std::pair<int, TAuditCell *>> Cells(const TInspection &Page,
         Page.Failure.empty() || ErrorStatus ? Hops
         : Hops.isEmpty()     ? QStringLiteral("failed")
                              : Hops + QStringLiteral(", failed"),
-        Status);
+        Page.Hops.empty() ? std::nullopt : std::optional<double>(Status));
     if (!Page.Failure.empty())
         StatusCell->Marked(Text(Page.Failure));
     Row.emplace_back(cStatus, StatusCell);
