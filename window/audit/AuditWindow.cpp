@@ -6,13 +6,13 @@
 #include "PageAudit.h"
 #include "PageInspection.h"
 #include "PageReportWindow.h"
+#include "SnippetPreview.h"
 #include "TableCopies.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -105,17 +105,9 @@ QString Text(std::string_view Value)
     return Text;
 }
 
-QFont ResultFont(int PixelSize)
-{
-    QFont Font(QStringLiteral("Arial"));
-    Font.setPixelSize(PixelSize);
-    return Font;
-}
-
 // The cell of a title's or a description's width, marked past Limit or when it is empty.
-TAuditCell *WidthCell(const QString &Value, const QFont &Font, int Limit, const QString &What)
+TAuditCell *WidthCell(const QString &Value, int Pixels, int Limit, const QString &What)
 {
-    const int Pixels = QFontMetrics(Font).horizontalAdvance(Value);
     auto *Cell = new TAuditCell(
         QStringLiteral("%1 chars, %2 px").arg(Value.toUcs4().size()).arg(Pixels), Pixels);
     if (Value.isEmpty())
@@ -171,9 +163,9 @@ std::vector<std::pair<int, TAuditCell *>> Cells(const TInspection &Page,
     const QString Title = Text(Facts.Title), Description = Text(Facts.Description);
     Row.emplace_back(cTitle, new TAuditCell(Title));
     Row.emplace_back(cTitleWidth,
-                     WidthCell(Title, ResultFont(20), TitlePixelLimit, QStringLiteral("title")));
+                     WidthCell(Title, TitlePixels(Title), TitlePixelLimit, QStringLiteral("title")));
     Row.emplace_back(cDescription, new TAuditCell(Description));
-    Row.emplace_back(cDescriptionWidth, WidthCell(Description, ResultFont(14),
+    Row.emplace_back(cDescriptionWidth, WidthCell(Description, DescriptionPixels(Description),
                                                   DescriptionPixelLimit,
                                                   QStringLiteral("description")));
     auto *H1 = new TAuditCell(

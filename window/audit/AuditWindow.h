@@ -28,11 +28,6 @@ class TAuditRun;
 class TPageReportWindow;
 struct TInspection;
 
-// The pixel widths past which an engine's result cuts a title (Arial 20 px) or a description
-// (Arial 14 px) with "...", as SEO tools measure them.
-inline constexpr int TitlePixelLimit = 580;
-inline constexpr int DescriptionPixelLimit = 990;
-
 // A result to audit: its position in the engine's ranking and the page it leads to.
 struct TAuditTarget
 {
