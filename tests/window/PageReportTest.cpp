@@ -3,6 +3,7 @@
 // against the fixture servers over http and https.
 #include "FixtureCertificates.h"
 #include "PageReportWindow.h"
+#include "SnippetPreview.h"
 #include "WindowTestSupport.h"
 
 #include <QClipboard>
@@ -83,6 +84,7 @@ private slots:
     void HTTPSCommandFollowsRedirects();
     void ReportShowsHopsHeadersAndFacts();
     void ReportOfThePlainGetAndOfAFailure();
+    void PlainClickReportsTheHeaderItReadAndAPreview();
     void FactsOfALongPageComeFromItsStart();
     void RowMenuRunsTheCommands();
     void MarkupInASentenceStaysText();
@@ -293,6 +295,47 @@ void PageReportTest::ReportOfThePlainGetAndOfAFailure()
     QVERIFY(Text.contains("Outcome: " + SentenceFor(Challenge, false)));
     QVERIFY(!Text.contains("Title:"));
     QCOMPARE(Report->MetaTags->rowCount(), 0);
+}
+
+void PageReportTest::PlainClickReportsTheHeaderItReadAndAPreview()
+{
+    const std::string Page =
+        "<html><head><title>A title about metal music far too long for the single line that "
+        "a result gives it</title><meta name=\"description\" content=\"Short.\"></head>"
+        "<body><h1>Metal</h1><h2>Guitars</h2><h3>Strings</h3></body></html>";
+    TFixtureServer Server;
+    Server.SetRoute("/header.html",
+                    FixtureRaw("HTTP/1.1 200 Fine\r\ncontent-TYPE: text/html\r\n"
+                               "X-Robots-Tag: noindex\r\nContent-Length: " +
+                               std::to_string(Page.size()) + "\r\n\r\n" + Page));
+    TForm1 Form;
+    Form.show();
+    const std::string URL = Server.BaseURL() + "/header.html";
+    ListRows(Form, {QString::fromStdString(URL)});
+    ClickRow(Form, 0);
+
+    TPageReportWindow *Report = OpenReportByKey(Form);
+    QVERIFY(Report);
+    const QString Text = Report->Summary->toPlainText();
+    const QString Expected = QString::fromStdString(
+        "Answers:\n  1. 200 " + URL + "\nFinal URL: " + URL +
+        "\nStatus line: HTTP/1.1 200 Fine\nSize: " + std::to_string(Page.size()) +
+        " bytes\nHeaders:\n  content-TYPE: text/html\n  X-Robots-Tag: noindex\n"
+        "  Content-Length: " + std::to_string(Page.size()) +
+        "\nPage:\n  Indexable: no: noindex in the X-Robots-Tag header\n"
+        "  Title width: 81 characters, 656 px (past the 580 px a result shows: cut)\n"
+        "  Description width: 6 characters, 37 px\n"
+        "  Robots header (X-Robots-Tag): noindex\n  Canonical: none\n");
+    QVERIFY2(Text.contains(Expected), qPrintable(Text));
+    QVERIFY2(Text.contains("  Headings (H1 to H3, at most 100):\n    H1 Metal\n      H2 Guitars\n"
+                           "        H3 Strings\n"),
+             qPrintable(Text));
+
+    QVERIFY(Report->Preview->isVisible());
+    QCOMPARE(Report->Preview->URL(), QString::fromStdString(URL));
+    QCOMPARE(Report->Preview->ShownTitle(),
+             QString::fromUtf8("A title about metal music far too long for the single line that a re\u2026"));
+    QCOMPARE(Report->Preview->ShownDescription(), QStringLiteral("Short."));
 }
 
 void PageReportTest::FactsOfALongPageComeFromItsStart()
