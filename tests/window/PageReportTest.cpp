@@ -3,10 +3,15 @@
 // against the fixture servers over http and https.
 #include "FixtureCertificates.h"
 #include "PageReportWindow.h"
+#include "PageURLDialog.h"
 #include "SnippetPreview.h"
 #include "WindowTestSupport.h"
 
 #include <QClipboard>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTableWidget>
@@ -85,6 +90,7 @@ private slots:
     void ReportShowsHopsHeadersAndFacts();
     void ReportOfThePlainGetAndOfAFailure();
     void PlainClickReportsTheHeaderItReadAndAPreview();
+    void URLDialogRefusesBadInputAndReportsOnAGoodOne();
     void FactsOfALongPageComeFromItsStart();
     void RowMenuRunsTheCommands();
     void MarkupInASentenceStaysText();
@@ -336,6 +342,51 @@ void PageReportTest::PlainClickReportsTheHeaderItReadAndAPreview()
     QCOMPARE(Report->Preview->ShownTitle(),
              QString::fromUtf8("A title about metal music far too long for the single line that a re\u2026"));
     QCOMPARE(Report->Preview->ShownDescription(), QStringLiteral("Short."));
+}
+
+void PageReportTest::URLDialogRefusesBadInputAndReportsOnAGoodOne()
+{
+    TFixtureServer Server;
+    TForm1 Form;
+    Form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&Form));
+    const QString Good = QString::fromStdString(Server.BaseURL() + "/site/a.html");
+    QStringList Sentences;
+    QTimer Poll;
+    connect(&Poll, &QTimer::timeout, this, [&] {
+        auto *Dialog = qobject_cast<TPageURLDialog *>(QApplication::activeModalWidget());
+        if (!Dialog || !Dialog->isVisible())
+            return;
+        Poll.stop();
+        for (const QString &Bad : {QStringLiteral("example.com"), QStringLiteral("ftp://a.example/"),
+                                   QStringLiteral("http://a b.example/")}) {
+            Dialog->Address->setText(Bad);
+            QTest::keyClick(Dialog->Address, Qt::Key_Return);
+            Sentences << (Dialog->Problem->isVisibleTo(Dialog) ? Dialog->Problem->text() : QString());
+        }
+        QVERIFY(Dialog->isVisible());
+        Dialog->Address->setText(Good);
+        QTest::mouseClick(Dialog->Buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    Poll.start(10);
+    QTest::keyClick(&Form, Qt::Key_L, Qt::ControlModifier);
+
+    QCOMPARE(Sentences, QStringList({"The address needs http:// or https:// at its start.",
+                                     "Only http:// and https:// addresses can be fetched.",
+                                     "This is not an address that can be fetched: check its "
+                                     "host and its characters."}));
+    auto *Report = Form.findChild<TPageReportWindow *>(QStringLiteral("PageReport"));
+    QVERIFY(Report && Report->isVisible());
+    if (!Report->Summary->toPlainText().contains("Title:")) {
+        QSignalSpy Shown(Report, &TPageReportWindow::Shown);
+        QVERIFY(Shown.wait(10000));
+    }
+    const QString Text = Report->Summary->toPlainText();
+    QVERIFY2(Text.startsWith("Asked: " + Good + "\nCommand: Get meta tags over HTTPS, following "
+                             "redirects\n"),
+             qPrintable(Text));
+    QVERIFY(Text.contains("  Title: Fixture Site\n"));
+    QCOMPARE(RequestCount(Server, "/"), 1);
 }
 
 void PageReportTest::FactsOfALongPageComeFromItsStart()

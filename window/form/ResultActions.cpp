@@ -58,6 +58,9 @@ void AddRowMenuEntries(QMenu &Menu, TForm1 &Form, QTreeWidgetItem *Row)
     AddRowCommand(CommandName(TFetchCommand::MetaTags), &TForm1::ListView1Click);
     AddRowCommand(CommandName(TFetchCommand::HTTPSMetaTags), &TForm1::GetMetaTagsOverHTTPS);
     AddRowCommand(QStringLiteral("Page report"), &TForm1::ShowPageReport);
+    Add(QStringLiteral("Page report for a URL...\tCtrl+L"), true, [&Form] {
+        QMetaObject::invokeMethod(&Form, &TForm1::ShowPageReportForURL, Qt::QueuedConnection);
+    });
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "LabelToolTip.h"
 #include "MetaTagView.h"
 #include "MetaTags.h"
+#include "PageURLDialog.h"
 #include "ResultActions.h"
 #include "LastSearch.h"
 #include "SearchResults.h"
@@ -115,6 +116,8 @@ TForm1::TForm1(QWidget *parent)
     connect(FLastSearch, &TLastSearch::AuditRequested, this, &TForm1::ShowAudit);
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), this),
             &QShortcut::activated, this, &TForm1::ShowAudit);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this), &QShortcut::activated, this,
+            &TForm1::ShowPageReportForURL);
 
     // Beside the described window: the row menu, Enter to search and Esc to stop (each only
     // while its button is enabled), the read-only meta-tag view, the status text's tooltip.
@@ -238,6 +241,11 @@ void TForm1::ShowAudit()
         Listed.push_back({Row + 1, TListView::URLOf(*ListView1->topLevelItem(Row)).toStdString()});
     ::ShowAudit(FAuditWindow, this, AuditTargets(SearchReports(), Listed), Edit2->text(),
                 HTTPSCAFile);
+}
+
+void TForm1::ShowPageReportForURL()
+{
+    ReportOnAskedURL(this, HTTPSCAFile);
 }
 
 const std::vector<TPageReport> &TForm1::SearchReports() const

@@ -1,5 +1,6 @@
 #include "PageReportWindow.h"
 
+#include "AuditRun.h"
 #include "PageAudit.h"
 #include "PageInspection.h"
 #include "SnippetPreview.h"
@@ -229,6 +230,20 @@ void TPageReportWindow::ShowInspection(const QString &RowURL,
              {&Tag.Name, &Tag.Property, &Tag.HTTPEquiv, &Tag.Charset, &Tag.ItemProp, &Tag.Content})
             MetaTags->setItem(Row, Column++, new QTableWidgetItem(QString::fromStdString(*Value)));
     }
+}
+
+void TPageReportWindow::FetchAndShow(const QString &URL, const std::string &CAFile)
+{
+    delete FRun;
+    Summary->setPlainText(OneLine(URL.toStdString()) + QStringLiteral("\nFetching..."));
+    MetaTags->setRowCount(0);
+    Preview->hide();
+    FRun = new TAuditRun({URL.toStdString()}, CAFile, this);
+    connect(FRun, &TAuditRun::PageDone, this,
+            [this, URL](std::size_t, std::shared_ptr<const TInspection> Inspection) {
+                ShowInspection(URL, std::move(Inspection));
+                emit Shown();
+            });
 }
 
 QString TPageReportWindow::AllText() const

@@ -12,13 +12,16 @@
 // "Copy all" copies the text, then the table as tab-separated lines under a header line.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
+#include <string>
 
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
+class TAuditRun;
 class TSnippetPreview;
 struct TInspection;
 
@@ -33,6 +36,10 @@ public:
     // the row has not been fetched yet.
     void ShowInspection(const QString &RowURL, std::shared_ptr<const TInspection> Inspection);
 
+    // Fetches URL with FetchPage on a thread of its own and shows it once it has arrived;
+    // CAFile: see TFetchOptions. Closing the window ends the fetch.
+    void FetchAndShow(const QString &URL, const std::string &CAFile);
+
     // What "Copy all" puts on the clipboard.
     QString AllText() const;
 
@@ -40,4 +47,11 @@ public:
     QPlainTextEdit *Summary = nullptr;
     QTableWidget *MetaTags = nullptr;
     QPushButton *CopyAll = nullptr;
+
+signals:
+    // A fetch of FetchAndShow has ended and is shown.
+    void Shown();
+
+private:
+    QPointer<TAuditRun> FRun;
 };
