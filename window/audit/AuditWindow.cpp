@@ -195,10 +195,14 @@ TAuditTable::TAuditTable(QWidget *parent) : QTableWidget(parent)
     setWordWrap(false);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    for (const int Column : {cPosition, cTime, cSize, cHrefLang})
+    // Room for a title and its sort mark; the cells of web texts get a sample's room, the
+    // widths their "102 chars, 865 px".
+    for (int Column = 0; Column < ColumnCount; ++Column)
         setColumnWidth(Column, fontMetrics().horizontalAdvance(ColumnTitles[Column]) + 30);
-    for (const int Column : {cURL, cTitle, cDescription, cCanonical, cKeywordsIn})
-        setColumnWidth(Column, 220);
+    for (const int Column : {cURL, cTitle, cDescription, cH1, cCanonical})
+        setColumnWidth(Column, fontMetrics().horizontalAdvance(QStringLiteral("M")) * 14);
+    for (const int Column : {cStatus, cTitleWidth, cDescriptionWidth, cIndexable})
+        setColumnWidth(Column, fontMetrics().horizontalAdvance(QStringLiteral("102 chars, 865 px")) + 16);
     horizontalHeader()->setStretchLastSection(true);
 }
 
