@@ -81,6 +81,7 @@ private slots:
     void CopiesTheListedMetaTagsAsATable();
     void FailureAfterAColouredClickIsInTheDefaultColour();
     void SelectionShowsOnlyWithTheFocus();
+    void SelectAllKeepsTheColoursWithoutTheFocus();
     void KeywordWithCapitalsThatColoursNothingSaysWhy_data();
     void KeywordWithCapitalsThatColoursNothingSaysWhy();
     void ListsAtMostTheLimitAndSaysHowManyThePageHad_data();
@@ -168,6 +169,40 @@ void MetaTagViewTest::SelectionShowsOnlyWithTheFocus()
     QVERIFY(PixelsOf(Unfocused) > 0);
 
     Form.RichEdit1->setFocus();
+    QVERIFY(PixelsOf(Shown(Form.RichEdit1->viewport()), Highlight) > 0);
+}
+
+void MetaTagViewTest::SelectAllKeepsTheColoursWithoutTheFocus()
+{
+    TViewWindow Window({"/site/a.html"}, QStringLiteral("metal music"));
+    TForm1 &Form = Window.Form;
+    Form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&Form));
+    Window.Click(0);
+    Form.RichEdit1->setFocus();
+    QTest::keyClick(Form.RichEdit1, Qt::Key_A, Qt::ControlModifier);
+    // The whole text, as a selection gives it: its line breaks as paragraph separators.
+    const QString All = QString(SitePageTags).replace(u'\n', QChar::ParagraphSeparator);
+    QCOMPARE(Form.RichEdit1->textCursor().selectedText(), All);
+    const QColor Highlight = Form.RichEdit1->palette().color(QPalette::Active, QPalette::Highlight);
+    QVERIFY(PixelsOf(Shown(Form.RichEdit1->viewport()), Highlight) > 0);
+
+    // Focus out, the whole text still selected: drawn as if nothing were selected, the
+    // keywords blue.
+    QTest::keyClick(Form.RichEdit1, Qt::Key_Tab);
+    QVERIFY(Form.ListView1->hasFocus());
+    QCOMPARE(Form.RichEdit1->textCursor().selectedText(), All);
+    const QImage Unfocused = Shown(Form.RichEdit1->viewport());
+    QCOMPARE(PixelsOf(Unfocused, Highlight), 0);
+    QVERIFY(PixelsOf(Unfocused) > 0);
+    QTextCursor Cleared = Form.RichEdit1->textCursor();
+    Cleared.clearSelection();
+    Form.RichEdit1->setTextCursor(Cleared);
+    QCOMPARE(Unfocused, Shown(Form.RichEdit1->viewport()));
+
+    // The focus back: the selection shows in the selection's colours again.
+    Form.RichEdit1->setFocus();
+    QTest::keyClick(Form.RichEdit1, Qt::Key_A, Qt::ControlModifier);
     QVERIFY(PixelsOf(Shown(Form.RichEdit1->viewport()), Highlight) > 0);
 }
 
