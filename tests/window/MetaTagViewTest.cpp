@@ -2,6 +2,7 @@
 // only, its menu and its table of meta tags, colours that never outlive a click, a selection
 // that shows only with the focus, its notices, and a page flooded with tags.
 #include "MetaTagView.h"
+#include "LabelToolTip.h"
 #include "MarkedText.h"
 #include "Text.h"
 #include "WindowTestSupport.h"
@@ -88,6 +89,7 @@ private slots:
     void ListsAtMostTheLimitAndSaysHowManyThePageHad();
     void FloodedPageIsListedWhileTheWindowAnswersEvents();
     void StatusToolTipHoldsATextWiderThanTheLabel();
+    void StatusTextWiderThanTheLabelIsDrawnElided();
 };
 
 void MetaTagViewTest::ViewIsReadOnlyWithCopyAndSelectAll()
@@ -320,6 +322,31 @@ void MetaTagViewTest::StatusToolTipHoldsATextWiderThanTheLabel()
 
     QCOMPARE(ToolTipFor(Wide), Wide);
     QCOMPARE(ToolTipFor(QStringLiteral("Idle....")), QString());
+}
+
+void MetaTagViewTest::StatusTextWiderThanTheLabelIsDrawnElided()
+{
+    TViewWindow Window(QStringList{});
+    QLabel *Status = Window.Form.Label3;
+    const QString Wide = QStringLiteral("Searching Google, with ") + QString(60, u'k') +
+                         QStringLiteral(" ") + QString(60, u'w') + QStringLiteral(" - page 1");
+    Status->setText(Wide);
+
+    // The text stays as set; it is drawn cut in the middle, with both of its ends.
+    QCOMPARE(Status->text(), Wide);
+    const QString Shown = ShownText(*Status);
+    QVERIFY2(Shown.startsWith(QStringLiteral("Searching Google, with kkk")), qPrintable(Shown));
+    QVERIFY2(Shown.endsWith(QStringLiteral("www - page 1")), qPrintable(Shown));
+    QVERIFY2(Shown.contains(QChar(0x2026)), qPrintable(Shown)); // the ellipsis
+    QVERIFY(Status->fontMetrics().horizontalAdvance(Shown) <= Status->width());
+    // What the label draws is that text, as a label holding it would draw it.
+    QLabel Plain(Shown, Status->parentWidget());
+    Plain.setGeometry(Status->geometry());
+    Plain.setTextFormat(Qt::PlainText);
+    QCOMPARE(Status->grab().toImage(), Plain.grab().toImage());
+
+    Status->setText(QStringLiteral("Idle...."));
+    QCOMPARE(ShownText(*Status), QStringLiteral("Idle...."));
 }
 
 QTEST_MAIN(MetaTagViewTest)

@@ -1,7 +1,7 @@
 // What every report window shares: the keys and the button that close it, where it opens and at
 // which size, and Ctrl+C on its tables, in the real window against the fixture server.
-#include "PageReportWindow.h"
 #include "ReportWindowFrame.h"
+#include "PageReportWindow.h"
 #include "SearchReportWindow.h"
 #include "WindowTestSupport.h"
 
@@ -77,9 +77,8 @@ void ReportWindowFrameTest::KeysAndCloseButtonCloseEachReport_data()
     QTest::addColumn<QString>("Kind");
     QTest::addColumn<QString>("Title");
     QTest::addColumn<QString>("Closer"); // a key, or "Close" for the button
-    for (const auto &[Kind, Title] :
-         {std::pair{"SearchReport", "Search report - Sorvane"},
-          std::pair{"PageReport", "Page report - Sorvane"}})
+    for (const auto &[Kind, Title] : {std::pair{"SearchReport", "Search report - Sorvane"},
+                                      std::pair{"PageReport", "Page report - Sorvane"}})
         for (const char *Closer : {"Esc", "Ctrl+W", "Close"})
             QTest::addRow("%s, %s", Kind, Closer) << Kind << Title << Closer;
 }

@@ -140,8 +140,7 @@ QAccessibleInterface *CreateReportWindowAccessible(const QString &, QObject *Obj
 
 void SetUpReportWindow(QWidget &Window, const QString &Title, QSize DefaultSize)
 {
-    static const bool Installed =
-        (QAccessible::installFactory(CreateReportWindowAccessible), true);
+    static const bool Installed = (QAccessible::installFactory(CreateReportWindowAccessible), true);
     Q_UNUSED(Installed);
     new TReportWindowFrame(Window, DefaultSize);
     Window.setWindowTitle(Title);
