@@ -1,5 +1,7 @@
 #include "Accessibility.h"
 
+#include "Unit1.h"
+
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QEvent>
@@ -8,10 +10,16 @@
 
 namespace {
 
-class TFormAccessible : public QAccessibleWidget
+const char *const LeftOut = "sorvaneLeftOutOfTree";
+
+// A window or a panel whose children in the tree are the controls that stand at least partly
+// inside it, without the frames drawn around them.
+class TShownChildrenAccessible : public QAccessibleWidget
 {
 public:
-    explicit TFormAccessible(QWidget *Form) : QAccessibleWidget(Form, QAccessible::Window) {}
+    TShownChildrenAccessible(QWidget *Widget, QAccessible::Role Role)
+        : QAccessibleWidget(Widget, Role)
+    {}
 
     int childCount() const override { return int(ShownChildren().size()); }
 
@@ -35,16 +43,24 @@ private:
     {
         QList<QWidget *> Shown;
         for (QWidget *Child : widget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            if (!Child->isWindow() && Child->geometry().intersects(widget()->rect()))
+            if (!Child->isWindow() && Child->geometry().intersects(widget()->rect()) &&
+                !Child->property(LeftOut).toBool())
                 Shown.append(Child);
         return Shown;
     }
 };
 
+// The form, and a plain frame that holds controls: a panel, which Qt would make a border.
 QAccessibleInterface *CreateFormAccessible(const QString &ClassName, QObject *Object)
 {
-    if (ClassName == QLatin1String("TForm1") && Object->isWidgetType())
-        return new TFormAccessible(static_cast<QWidget *>(Object));
+    if (!Object->isWidgetType())
+        return nullptr;
+    auto *Widget = static_cast<QWidget *>(Object);
+    if (ClassName == QLatin1String("TForm1"))
+        return new TShownChildrenAccessible(Widget, QAccessible::Window);
+    if (ClassName == QLatin1String("QFrame") &&
+        Widget->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        return new TShownChildrenAccessible(Widget, QAccessible::Grouping);
     return nullptr;
 }
 
@@ -90,6 +106,22 @@ void ReportCurrentCellOnlyWithFocus(QAbstractItemView &View)
 {
     if (!View.findChild<QObject *>(CurrentCellKeeperName, Qt::FindDirectChildrenOnly))
         new TCurrentCellKeeper(View);
+}
+
+void DescribeToAssistiveTechnology(TForm1 &Form)
+{
+    Form.Panel1->setAccessibleName(QStringLiteral("Keyword search"));
+    Form.Panel3->setAccessibleName(QStringLiteral("Status"));
+    for (QWidget *Bevel : {Form.Bevel1, Form.Bevel2, Form.Bevel3})
+        LeaveOutOfTree(*Bevel);
+    Form.Edit2->setAccessibleDescription(Form.Label1->text());
+    Form.ListView1->setAccessibleDescription(Form.Label4->text());
+    ReportCurrentCellOnlyWithFocus(*Form.ListView1);
+}
+
+void LeaveOutOfTree(QWidget &Decoration)
+{
+    Decoration.setProperty(LeftOut, true);
 }
 
 void InstallFormAccessible()

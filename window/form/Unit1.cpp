@@ -84,6 +84,7 @@ TForm1::TForm1(QWidget *parent)
     setPalette(ButtonFace);
     setupUi(this);
 
+    DescribeToAssistiveTechnology(*this);
     setFixedSize(657, 365);
     for (QLabel *Label : {Label1, Label2, Label4})
         Label->adjustSize();
