@@ -100,6 +100,8 @@ private slots:
     void GaugeReportsValueAndRange();
     void PanelsAreNamedGroupsWithoutTheirDrawnFrames();
     void CurrentCellIsFocusedOnlyWithTheList();
+    void OneObjectReportsTheFocus_data();
+    void OneObjectReportsTheFocus();
     void ReportWindowsAreFramesNamedByTheirTitles();
     void EveryFocusableObjectHasAName();
 };
@@ -281,6 +283,29 @@ void AccessibilityTest::CurrentCellIsFocusedOnlyWithTheList()
     QCOMPARE(Focused(Accessible(&Form)), QStringList({"Tree Search results", "TreeItem 2"}));
     QTest::keyClick(Form.ListView1, Qt::Key_Up);
     QCOMPARE(Form.ListView1->currentItem(), Form.ListView1->topLevelItem(0));
+}
+
+void AccessibilityTest::OneObjectReportsTheFocus_data()
+{
+    QTest::addColumn<QString>("Control");
+    QTest::addColumn<QStringList>("Focused");
+    QTest::newRow("keyword box") << "Edit2" << QStringList{"EditableText Keywords and Keyphrases"};
+    QTest::newRow("meta-tag view") << "RichEdit1" << QStringList{"EditableText Meta tags"};
+    QTest::newRow("result list, no row current")
+        << "ListView1" << QStringList{"Tree Search results"};
+    QTest::newRow("Search") << "Button1" << QStringList{"Button Search"};
+}
+
+void AccessibilityTest::OneObjectReportsTheFocus()
+{
+    QFETCH(QString, Control);
+    QFETCH(QStringList, Focused);
+    TForm1 Form;
+    Form.show();
+    Form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&Form));
+    Form.findChild<QWidget *>(Control)->setFocus();
+    QCOMPARE(::Focused(Accessible(&Form)), Focused);
 }
 
 void AccessibilityTest::ReportWindowsAreFramesNamedByTheirTitles()

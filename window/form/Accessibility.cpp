@@ -50,12 +50,30 @@ private:
     }
 };
 
-// The form, and a plain frame that holds controls: a panel, which Qt would make a border.
+// The viewport of a scroll area (a text view's page, say) takes the focus through the area, and
+// Qt reports both focused; only the area, which has the name and the text, is.
+class TViewportAccessible : public QAccessibleWidget
+{
+public:
+    explicit TViewportAccessible(QWidget *Viewport) : QAccessibleWidget(Viewport) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State State = QAccessibleWidget::state();
+        State.focused = false;
+        return State;
+    }
+};
+
+// The form, a plain frame that holds controls (a panel, which Qt would make a border), and the
+// viewport of a scroll area.
 QAccessibleInterface *CreateFormAccessible(const QString &ClassName, QObject *Object)
 {
     if (!Object->isWidgetType())
         return nullptr;
     auto *Widget = static_cast<QWidget *>(Object);
+    if (ClassName == QLatin1String("QWidget") && Widget->objectName() == "qt_scrollarea_viewport")
+        return new TViewportAccessible(Widget);
     if (ClassName == QLatin1String("TForm1"))
         return new TShownChildrenAccessible(Widget, QAccessible::Window);
     if (ClassName == QLatin1String("QFrame") &&

@@ -11,7 +11,8 @@ class QAbstractItemView;
 class QWidget;
 class TForm1;
 
-// Installs the accessible interfaces of TForm1 windows and their panels; calling it again does
+// Installs the accessible interfaces of TForm1 windows, their panels, and the viewports of
+// scroll areas, which are not reported focused beside their area; calling it again does
 // nothing.
 void InstallFormAccessible();
 
