@@ -58,6 +58,9 @@ void ReportWindowFrameTest::PlaceIsBesideTheMainWindowWithinTheScreen_data()
     QTest::newRow("main window at the right: beside, on the left")
         << QRect(1200, 100, 657, 365) << QRect(0, 0, 1920, 1080) << QSize(720, 560)
         << QRect(472, 100, 720, 560);
+    QTest::newRow("main window partly off the screen: the report on it")
+        << QRect(-700, 100, 657, 365) << QRect(0, 0, 1280, 800) << QSize(720, 560)
+        << QRect(0, 100, 720, 560);
     QTest::newRow("main window low on the screen: raised to fit")
         << QRect(100, 700, 657, 365) << QRect(0, 32, 1920, 1048) << QSize(720, 560)
         << QRect(765, 520, 720, 560);

@@ -99,7 +99,8 @@ protected:
         if (Event->type() == QEvent::FocusOut) {
             FKept = FView.currentIndex();
             SetCurrent(QModelIndex());
-        } else if (Event->type() == QEvent::FocusIn && !FView.currentIndex().isValid()) {
+        } else if (Event->type() == QEvent::FocusIn && FKept.isValid() &&
+                   !FView.currentIndex().isValid()) {
             SetCurrent(FKept);
         }
         return false;

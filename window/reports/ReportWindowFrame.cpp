@@ -181,6 +181,8 @@ QRect ReportWindowPlace(const QRect &Main, const QRect &Available, QSize Wanted)
             Left = OnTheRight ? Available.right() + 1 - Size.width() : Available.left();
         }
     }
+    // A main window moved partly off the screen leaves its side's room off it too.
+    Left = std::clamp(Left, Available.left(), Available.right() + 1 - Size.width());
     const int Top = std::clamp(Main.top(), Available.top(), Available.bottom() + 1 - Size.height());
     return {QPoint(Left, Top), Size};
 }
