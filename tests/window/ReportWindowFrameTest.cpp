@@ -147,6 +147,11 @@ void ReportWindowFrameTest::PageReportCopiesTheSelectedRows()
     QVERIFY(QTest::qWaitForWindowActive(Report));
     QTableWidget *Table = Report->MetaTags;
     Table->setFocus();
+    // Nothing selected: the clipboard keeps what it held.
+    QApplication::clipboard()->setText(QStringLiteral("held"));
+    QTest::keyClick(Table, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("held"));
+
     QTest::mouseClick(Table->viewport(), Qt::LeftButton, {},
                       Table->visualRect(Table->model()->index(1, 0)).center());
     QTest::mouseClick(Table->viewport(), Qt::LeftButton, Qt::ShiftModifier,
