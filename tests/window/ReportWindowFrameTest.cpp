@@ -5,6 +5,7 @@
 #include "SearchReportWindow.h"
 #include "WindowTestSupport.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QTableWidget>
 #include <QtTest>
@@ -144,7 +145,7 @@ void ReportWindowFrameTest::PageReportCopiesTheSelectedRows()
     ClickRow(Form, 0);
     auto *Report = static_cast<TPageReportWindow *>(OpenReport(Form, "PageReport"));
     QVERIFY(Report);
-    QVERIFY(QTest::qWaitForWindowActive(Report));
+    QTRY_VERIFY(Report->isActiveWindow());
     QTableWidget *Table = Report->MetaTags;
     Table->setFocus();
     // Nothing selected: the clipboard keeps what it held.
@@ -162,6 +163,14 @@ void ReportWindowFrameTest::PageReportCopiesTheSelectedRows()
     QCOMPARE(QApplication::clipboard()->text(),
              QStringLiteral("description\t\t\t\t\tA small site about metal music\n"
                             "\t\tContent-Type\t\t\ttext/html; charset=iso-8859-1\n"));
+
+    // With the focus on a button, no cell of the table reports it.
+    Report->CopyAll->setFocus();
+    QAccessibleInterface *Cells = QAccessible::queryAccessibleInterface(Table);
+    for (int I = 0; I < Cells->childCount(); ++I)
+        QVERIFY2(!Cells->child(I)->state().focused,
+                 qPrintable(Cells->child(I)->text(QAccessible::Name)));
+    QCOMPARE(Table->selectionModel()->selectedRows().size(), 2);
 }
 
 int main(int argc, char **argv)
