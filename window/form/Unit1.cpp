@@ -6,11 +6,11 @@
 #include "ErrorGuard.h"
 #include "Highlighting.h"
 #include "LabelToolTip.h"
+#include "LastSearch.h"
 #include "MetaTagView.h"
 #include "MetaTags.h"
 #include "PageURLDialog.h"
 #include "ResultActions.h"
-#include "LastSearch.h"
 #include "SearchResults.h"
 #include "Text.h"
 
@@ -86,6 +86,7 @@ TForm1::TForm1(QWidget *parent)
     setPalette(ButtonFace);
     setupUi(this);
 
+    DescribeToAssistiveTechnology(*this);
     setFixedSize(657, 365);
     for (QLabel *Label : {Label1, Label2, Label4})
         Label->adjustSize();
@@ -120,7 +121,8 @@ TForm1::TForm1(QWidget *parent)
             &TForm1::ShowPageReportForURL);
 
     // Beside the described window: the row menu, Enter to search and Esc to stop (each only
-    // while its button is enabled), the read-only meta-tag view, the status text's tooltip.
+    // while its button is enabled), the read-only meta-tag view, the status text elided with
+    // its tooltip.
     connect(ListView1, &TListView::RowMenuRequested, this,
             [this](QTreeWidgetItem *Row, QPoint At) { ShowRowMenu(*this, Row, At); });
     connect(Edit2, &QLineEdit::returnPressed, Button1, &QPushButton::click);
@@ -128,7 +130,7 @@ TForm1::TForm1(QWidget *parent)
             &QPushButton::click);
     SetUpMetaTagView(*RichEdit1);
     RichEdit2->setUndoRedoEnabled(false); // refilled in many edits, never undone
-    ShowCutOffTextInToolTip(*Label3);
+    ElideCutOffText(*Label3);
 
     Edit2->setFocus();
     FormCreate();
@@ -322,9 +324,9 @@ TForm1::TRunEnd TForm1::SearchPage(const QPointer<TForm1> &Self, int Run, int Pa
     NavigationDone = false;
     if (Loaded == TWaitEnd::TimedOut || FNavigationFailed) {
         FLastSearch->AddPage(Run,
-                                Loaded == TWaitEnd::TimedOut ? FailedPage(Page, URL, NoAnswer)
-                                                             : LoadedPage(Page, URL, {}),
-                                {});
+                             Loaded == TWaitEnd::TimedOut ? FailedPage(Page, URL, NoAnswer)
+                                                          : LoadedPage(Page, URL, {}),
+                             {});
         FNavigationFailed = false;
         return StopWithError(Self, ConnectFailure);
     }
@@ -346,7 +348,7 @@ TForm1::TRunEnd TForm1::SearchPage(const QPointer<TForm1> &Self, int Run, int Pa
         return TRunEnd::Ended;
     // What the page turned out to be, told from its links before the filter overwrites them.
     FLastSearch->AddPage(Run, LoadedPage(Page, URL, std::move(Body)),
-                            vxHTMLParser1.Parsed.Hyperlinks);
+                         vxHTMLParser1.Parsed.Hyperlinks);
     // 5.10 Keep the result links.
     FilterHyperlinks(vxHTMLParser1.Parsed.Hyperlinks);
     // 5.11 Collect them.

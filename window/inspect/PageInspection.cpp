@@ -3,11 +3,12 @@
 #include "ErrorGuard.h"
 #include "HTTPClient.h"
 #include "PageReportWindow.h"
+#include "ReportWindowFrame.h"
 #include "Text.h"
 
 #include <QApplication>
-#include <QScopeGuard>
 #include <QKeySequence>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QStyle>
 #include <QTextDocument>
@@ -73,7 +74,7 @@ QString CommandName(TFetchCommand Command)
     case TFetchCommand::MetaTags:
         return QStringLiteral("Get meta tags");
     case TFetchCommand::HTTPSMetaTags:
-        return QStringLiteral("Get meta tags over HTTPS, following redirects");
+        return QStringLiteral("Get meta tags, following redirects (HTTPS where the site uses it)");
     }
     return {};
 }
@@ -202,8 +203,6 @@ void TPageInspections::ShowReport()
             FReportWindow = new TPageReportWindow(FWindow);
         const QTreeWidgetItem *Row = SelectedRow();
         FReportWindow->ShowInspection(Row ? Row->text(1) : QString(), Row ? Of(*Row) : nullptr);
-        FReportWindow->show();
-        FReportWindow->raise();
-        FReportWindow->activateWindow();
+        ShowReportWindow(*FReportWindow);
     });
 }
