@@ -123,14 +123,6 @@ THTTPErrorKind KindOf(CURLcode Result)
     }
 }
 
-std::string_view Trimmed(std::string_view S)
-{
-    const std::size_t First = S.find_first_not_of(" \t\r\n");
-    if (First == std::string_view::npos)
-        return {};
-    return S.substr(First, S.find_last_not_of(" \t\r\n") - First + 1);
-}
-
 // What the callbacks gather while curl runs the transfer.
 struct TTransfer
 {
@@ -146,7 +138,8 @@ std::size_t OnHeaderLine(char *Data, std::size_t Size, std::size_t Count, void *
 {
     TTransfer &Transfer = *static_cast<TTransfer *>(Target);
     const std::string_view Raw(Data, Size * Count);
-    const std::string_view Line = Trimmed(Raw);
+    // curl hands each line over with its line break.
+    const std::string_view Line = Trimmed(Raw.substr(0, Raw.find_last_not_of("\r\n") + 1));
     std::vector<THop> &Hops = Transfer.Page.Hops;
     auto &Headers = Transfer.Page.Headers;
     if (Raw.starts_with("HTTP/")) {
