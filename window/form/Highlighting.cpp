@@ -104,8 +104,8 @@ qsizetype EditEnd(const QString &Text, qsizetype From, qsizetype Characters)
     return To;
 }
 
-// Appends Text at the end of View, the ranges Blue (offsets in Text) in blue. The events
-// pending after the first edit are always processed, so that the first lines show at once.
+// Appends Text at the end of View, the ranges Blue (offsets in Text) in blue. When more is to
+// come, the events pending after the first edit are processed, so that its lines show at once.
 bool AppendInEdits(QTextEdit &View, const QString &Text, const std::vector<TOccurrence> &Blue,
                    qsizetype EditCharacters, TSlices &Slices)
 {
@@ -131,7 +131,7 @@ bool AppendInEdits(QTextEdit &View, const QString &Text, const std::vector<TOccu
                     ++Range;
             }
         }
-        if ((First || Slices.Due()) && !Slices.Pause())
+        if (((First && From < Text.size()) || Slices.Due()) && !Slices.Pause())
             return false;
     }
     return true;
