@@ -99,8 +99,8 @@ void TRowInspection::NoteTagCount(const TListing &Listing)
 }
 
 // Step 7: the keywords coloured in the view's text where it stands or, when there are
-// Listing's tag lines to list, in those lines as they go into the empty view a slice at a time.
-// False when the window went away meanwhile.
+// Listing's tag lines to list, in those lines as they go into the empty view, in edits that
+// let the window answer in between. False when the window went away meanwhile.
 bool TRowInspection::ColourKeywords(const QPointer<TForm1> &Self, const QString &Listing)
 {
     // The colouring's gauge values lie outside the gauge's range: they change nothing but a
