@@ -2,8 +2,8 @@
 // one run with its yardstick, the same page's fetch alone by the window's GET:
 //   - the click, from its start to "Idle....", and the fetch alone, as medians over the rounds,
 //     and the click's time beyond the fetch;
-//   - the listing, from the moment the view shows the first of the scanned tag lines to the
-//     click's end;
+//   - the first tag lines shown, beyond the fetch, and the listing, from then to the click's
+//     end;
 //   - the longest stretch in which the window processed no events (the largest gap between
 //     the ticks of a 10 ms timer), over all rounds, and the process's peak memory.
 // The fixture server runs in a process of its own, so that its copy of the page is not counted:
@@ -52,6 +52,7 @@ double Ms(const QElapsedTimer &Clock)
 struct TClick
 {
     double ClickMs = 0;
+    double ShownMs = 0; // from the click to the first of the tag lines in the view
     double ListingMs = 0;
     double LongestGapMs = 0;
 };
@@ -67,16 +68,18 @@ TClick Click(TForm1 &Form)
         Result.LongestGapMs = std::max(Result.LongestGapMs, Ms(SinceTick));
         SinceTick.restart();
     });
+    QElapsedTimer Clock;
     QElapsedTimer Listing;
     const QMetaObject::Connection Shown =
         QObject::connect(Form.RichEdit1->document(), &QTextDocument::contentsChanged, &Form, [&] {
             // At 15 the tags are scanned and step 7 lists them.
             if (!Listing.isValid() && Form.vxCoolGauge1->Progress() == 15 &&
-                !Form.RichEdit1->document()->isEmpty())
+                !Form.RichEdit1->document()->isEmpty()) {
                 Listing.start();
+                Result.ShownMs = Ms(Clock);
+            }
         });
     QTimer::singleShot(0, &Form, [&] {
-        QElapsedTimer Clock;
         Clock.start();
         SinceTick.start();
         Tick.start(10);
@@ -122,7 +125,7 @@ int main(int argc, char *argv[])
 
     for (const std::string &URL : URLs) {
         Row->setText(1, QString::fromStdString(URL));
-        std::vector<double> ClickMs, FetchMs, BeyondMs, ListingMs;
+        std::vector<double> ClickMs, FetchMs, BeyondMs, ShownBeyondMs, ListingMs;
         double LongestGapMs = 0;
         // The click and the fetch alone take turns, so that both meet the same load.
         for (int Round = 0; Round < Rounds; ++Round) {
@@ -133,15 +136,17 @@ int main(int argc, char *argv[])
             FetchMs.push_back(Ms(Fetch));
             ClickMs.push_back(Done.ClickMs);
             BeyondMs.push_back(Done.ClickMs - FetchMs.back());
+            ShownBeyondMs.push_back(Done.ShownMs - FetchMs.back());
             ListingMs.push_back(Done.ListingMs);
             LongestGapMs = std::max(LongestGapMs, Done.LongestGapMs);
         }
         std::printf("%s\n  medians of %d: click to \"%s\" %.0f ms, fetch alone %.0f ms, beyond "
-                    "the fetch %.0f ms, listing %.0f ms; longest gap between 10 ms ticks %.0f "
-                    "ms; peak memory %.0f MB; the view: %d lines\n",
+                    "the fetch %.0f ms; first tag lines shown %.0f ms beyond the fetch, listing "
+                    "%.0f ms; longest gap between 10 ms ticks %.0f ms; peak memory %.0f MB; the "
+                    "view: %d lines\n",
                     URL.c_str(), Rounds, qPrintable(Form.Label3->text()), Median(ClickMs),
-                    Median(FetchMs), Median(BeyondMs), Median(ListingMs), LongestGapMs,
-                    PeakMemoryMB(), Form.RichEdit1->document()->blockCount());
+                    Median(FetchMs), Median(BeyondMs), Median(ShownBeyondMs), Median(ListingMs),
+                    LongestGapMs, PeakMemoryMB(), Form.RichEdit1->document()->blockCount());
         if (!Form.RichEdit1->toolTip().isEmpty())
             std::printf("  view's tooltip: %s\n", qPrintable(Form.RichEdit1->toolTip()));
     }
