@@ -9,7 +9,7 @@
 //   is closing, returns at once touching neither the form nor itself: a flow is a part of the
 //   form and goes with it. After a modal message it asks only whether the form still exists.
 // - What one call of a flow keeps lives in its locals, so a flow can run nested inside its
-//   own wait: a search started inside a stopped one, a click during a search.
+//   own wait (a search started inside a stopped one) or the other's (a click during a search).
 // - A search asks StopRequested at its steps and ends at the first that finds it set (Stop, a
 //   failure of its own), keeping the rows listed so far.
 // - A click that arrives while a click's listing is being made runs once that one has ended.
