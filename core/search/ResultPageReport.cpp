@@ -317,7 +317,7 @@ TCandidates ReadCandidates(std::string_view Body)
         if (Tag.Name == "a") {
             if (Tag.Closing)
                 Finish();
-            else
+            else if (Text.size() == 1 || Text[1] == ' ') // an A tag whose link the parser reads
                 Pending = TPendingTag{Text, Blocks.Kind()};
             return;
         }

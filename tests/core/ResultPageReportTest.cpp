@@ -473,6 +473,44 @@ TEST(SearchReport, TodaysLayouts)
     }
 }
 
+// The fixture's own result pages in each layout: its 10 results in order with their targets,
+// its ad and its two videos apart, and the panel's links where the layout puts them.
+TEST(SearchReport, FixtureLayouts)
+{
+    using enum TResultKind;
+    std::vector<std::string> Links;
+    for (int I = 1; I <= 12; ++I)
+        Links.push_back("http://127.0.0.1:8/site/p1-r" + std::to_string(I) + ".html");
+    struct TLayoutCase
+    {
+        TFixtureLayout Layout;
+        std::vector<TResultKind> KeptPlaces;
+    };
+    const TLayoutCase LayoutCases[] = {
+        {TFixtureLayout::Desktop,
+         {Organic, Organic, Organic, Organic, Organic, Organic, Organic, Organic, Organic, Organic,
+          Feature, Feature}},
+        {TFixtureLayout::Mobile, std::vector<TResultKind>(12, Organic)},
+        {TFixtureLayout::NoScript, {Organic, Organic}},
+    };
+    for (const TLayoutCase &Case : LayoutCases) {
+        SCOPED_TRACE(int(Case.Layout));
+        const TPageReport Report =
+            Reported(Loaded(Search, FixtureResults(Links, Case.Layout, "fixture")));
+        EXPECT_EQ(Report.KeptPlaces, Case.KeptPlaces);
+        EXPECT_EQ(Report.Organic, 10);
+        EXPECT_EQ(Report.Ads, 1);
+        EXPECT_EQ(Report.Features, 2);
+        int Organic = 0;
+        for (const TRankedResult &Result : Report.Results) {
+            if (Result.Kind != TResultKind::Organic)
+                continue;
+            EXPECT_EQ(Result.Title, "Fixture result " + std::to_string(++Organic));
+            EXPECT_EQ(Result.Target, Links[std::size_t(Organic - 1)]);
+        }
+    }
+}
+
 // The fixture's https page: the results in page order, each read as the window will show it.
 TEST(SearchReport, SecureResultsInPageOrder)
 {
