@@ -1,6 +1,9 @@
 #include "Accessibility.h"
 
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
+#include <QEvent>
+#include <QPersistentModelIndex>
 #include <QWidget>
 
 namespace {
@@ -45,7 +48,49 @@ QAccessibleInterface *CreateFormAccessible(const QString &ClassName, QObject *Ob
     return nullptr;
 }
 
+const QString CurrentCellKeeperName = QStringLiteral("CurrentCellKeeper");
+
+class TCurrentCellKeeper : public QObject
+{
+public:
+    explicit TCurrentCellKeeper(QAbstractItemView &View) : QObject(&View), FView(View)
+    {
+        setObjectName(CurrentCellKeeperName);
+        View.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::FocusOut) {
+            FKept = FView.currentIndex();
+            SetCurrent(QModelIndex());
+        } else if (Event->type() == QEvent::FocusIn && !FView.currentIndex().isValid()) {
+            SetCurrent(FKept);
+        }
+        return false;
+    }
+
+private:
+    void SetCurrent(const QModelIndex &Index)
+    {
+        const bool AutoScroll = FView.hasAutoScroll();
+        FView.setAutoScroll(false);
+        FView.selectionModel()->setCurrentIndex(Index, QItemSelectionModel::NoUpdate);
+        FView.setAutoScroll(AutoScroll);
+    }
+
+    QAbstractItemView &FView;
+    QPersistentModelIndex FKept;
+};
+
 } // namespace
+
+void ReportCurrentCellOnlyWithFocus(QAbstractItemView &View)
+{
+    if (!View.findChild<QObject *>(CurrentCellKeeperName, Qt::FindDirectChildrenOnly))
+        new TCurrentCellKeeper(View);
+}
 
 void InstallFormAccessible()
 {

@@ -6,5 +6,14 @@
 // the others.
 #pragma once
 
+class QAbstractItemView;
+
 // Installs the accessible interface of TForm1 windows; calling it again does nothing.
 void InstallFormAccessible();
+
+// Qt reports the current cell of an item view as focused whether the view has the focus or
+// not, so that a screen reader meets two focused objects at once. The view given here has a
+// current cell only while it has the focus: it is put aside when the focus leaves and back
+// when the focus returns, without scrolling; the selection stays as it is. Calling it again
+// for the same view does nothing.
+void ReportCurrentCellOnlyWithFocus(QAbstractItemView &View);

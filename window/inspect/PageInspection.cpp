@@ -3,6 +3,7 @@
 #include "ErrorGuard.h"
 #include "HTTPClient.h"
 #include "PageReportWindow.h"
+#include "ReportWindowFrame.h"
 
 #include <QApplication>
 #include <QKeySequence>
@@ -166,8 +167,6 @@ void TPageInspections::ShowReport()
             FReportWindow = new TPageReportWindow(FWindow);
         const QTreeWidgetItem *Row = SelectedRow();
         FReportWindow->ShowInspection(Row ? Row->text(1) : QString(), Row ? Of(*Row) : nullptr);
-        FReportWindow->show();
-        FReportWindow->raise();
-        FReportWindow->activateWindow();
+        ShowReportWindow(*FReportWindow);
     });
 }
