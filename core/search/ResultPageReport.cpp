@@ -552,7 +552,9 @@ std::string TextOf(const TPageReport &Report, const TLoadedPage &Page)
         return "Google asks for JavaScript instead of showing results; search again later.";
     case TPageVerdict::AllFiltered: {
         return EngineListed(Report) + "; " +
-               (Report.Organic == 1 ? "the result is not" : "none of the results is") +
+               (Report.Ads == 0 ? (Report.Organic == 1 ? "it is not" : "none is")
+                                : (Report.Organic == 1 ? "the result is not"
+                                                       : "none of the results is")) +
                " listed here, because only plain http:// links are kept (" +
                DroppedShares(Report.Results) + ").";
     }

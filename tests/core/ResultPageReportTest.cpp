@@ -213,22 +213,22 @@ std::vector<TCase> Cases()
          "Google asks for JavaScript instead of showing results; search again later."},
         {"all results https", Loaded(Search, FixtureSecureResultPage()), TPageVerdict::AllFiltered,
          FixtureSecureResultCount,
-         "Google listed 10 results; none of the results is listed here, because only plain "
-         "http:// links are kept (9 are https://, 1 points back to Google)."},
+         "Google listed 10 results; none is listed here, because only plain http:// links are "
+         "kept (9 are https://, 1 points back to Google)."},
         {"one result, dropped for want of a host",
          Loaded(Search, EngineLinks + Result("/url?q=http://one.example/", "One")),
          TPageVerdict::AllFiltered, 1,
-         "Google listed 1 result; the result is not listed here, because only plain http:// "
-         "links are kept (1 is a relative link)."},
+         "Google listed 1 result; it is not listed here, because only plain http:// links are "
+         "kept (1 is a relative link)."},
         {"results of every reason",
          Loaded(Search,
                 Result("http://a.example/search?q=x", "A") + Result("ftp://b.example/", "B") +
                     Result("/url?q=http://c.example/", "C") + Result("https://d.example/", "D") +
                     Result("/url?q=http://e.example/", "E")),
          TPageVerdict::AllFiltered, 5,
-         "Google listed 5 results; none of the results is listed here, because only plain "
-         "http:// links are kept (2 are relative links, 1 is https://, 1 is not an http:// link, "
-         "1 is a search link)."},
+         "Google listed 5 results; none is listed here, because only plain http:// links are "
+         "kept (2 are relative links, 1 is https://, 1 is not an http:// link, 1 is a search "
+         "link)."},
         {"an ad and a panel source kept beside the results on page 2",
          OnPage2(Loaded(Search, MixedResults)),
          TPageVerdict::Results,

@@ -6,7 +6,33 @@
 #include <QPersistentModelIndex>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
+
+// What the window says beside its result list lies over the list's viewport, where the list's
+// own accessible face (cells and headers) does not show it. Each of these is a child of the
+// window in the tree instead, after the list, while it is shown: a pane named by its text.
+const QLatin1StringView BesideTheList[] = {QLatin1StringView("TEmptyListNotice"),
+                                           QLatin1StringView("TRankingStrip")};
+
+bool IsBesideTheList(const QObject &Object)
+{
+    return std::find(std::begin(BesideTheList), std::end(BesideTheList),
+                     QLatin1StringView(Object.metaObject()->className())) !=
+           std::end(BesideTheList);
+}
+
+class TBesideAccessible : public QAccessibleWidget
+{
+public:
+    explicit TBesideAccessible(QWidget *Widget) : QAccessibleWidget(Widget, QAccessible::Pane) {}
+
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(widget()->window());
+    }
+};
 
 class TFormAccessible : public QAccessibleWidget
 {
@@ -37,14 +63,21 @@ private:
         for (QWidget *Child : widget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             if (!Child->isWindow() && Child->geometry().intersects(widget()->rect()))
                 Shown.append(Child);
+        for (QWidget *Child : widget()->findChildren<QWidget *>())
+            if (IsBesideTheList(*Child) && Child->isVisibleTo(widget()))
+                Shown.append(Child);
         return Shown;
     }
 };
 
 QAccessibleInterface *CreateFormAccessible(const QString &ClassName, QObject *Object)
 {
-    if (ClassName == QLatin1String("TForm1") && Object->isWidgetType())
+    if (!Object->isWidgetType())
+        return nullptr;
+    if (ClassName == QLatin1String("TForm1"))
         return new TFormAccessible(static_cast<QWidget *>(Object));
+    if (IsBesideTheList(*Object))
+        return new TBesideAccessible(static_cast<QWidget *>(Object));
     return nullptr;
 }
 

@@ -16,6 +16,9 @@ class QLabel;
 class QPushButton;
 class QTreeWidget;
 
+// A push button drawn as a link, named Name, as the notices beside the list show their actions.
+QPushButton *LinkButton(const QString &Text, const QString &Name, QWidget *Parent);
+
 class TEmptyListNotice : public QWidget
 {
     Q_OBJECT

@@ -114,6 +114,8 @@ TForm1::TForm1(QWidget *parent)
 
     // Beside the described window: the row menu, Enter to search and Esc to stop (each only
     // while its button is enabled), the read-only meta-tag view, the status text's tooltip.
+    connect(FLastSearch, &TLastSearch::FetchRequested, this, &TForm1::GetMetaTagsOfResult);
+    connect(FLastSearch, &TLastSearch::PageReportRequested, this, &TForm1::ShowResultPageReport);
     connect(ListView1, &TListView::RowMenuRequested, this,
             [this](QTreeWidgetItem *Row, QPoint At) { ShowRowMenu(*this, Row, At); });
     connect(Edit2, &QLineEdit::returnPressed, Button1, &QPushButton::click);
@@ -521,13 +523,30 @@ void TForm1::ShowPageReport()
     FInspections->ShowReport();
 }
 
+void TForm1::GetMetaTagsOfResult(const QString &URL)
+{
+    Guarded([this, URL] {
+        const QPointer<TForm1> Self(this);
+        const bool Waits = FFilling;
+        InspectSelectedRow(TFetchCommand::HTTPSMetaTags, FollowingFetch(HTTPSCAFile), URL);
+        if (!Waits && !IsGone(Self))
+            FInspections->ShowReportOf(URL);
+    });
+}
+
+void TForm1::ShowResultPageReport(const QString &URL)
+{
+    FInspections->ShowReportOf(URL);
+}
+
 // The click's work, with PageFetch as the page's fetch. The outcome goes onto the row fetched.
-void TForm1::InspectSelectedRow(TFetchCommand Command, const TPageFetch &PageFetch)
+void TForm1::InspectSelectedRow(TFetchCommand Command, const TPageFetch &PageFetch,
+                                const QString &Target)
 {
     // The view fills in slices that answer events. A command meanwhile runs once this one has
     // ended, as it would if the view filled in one go.
     if (FFilling) {
-        FWaitingCommand = Command;
+        FWaitingCommand = TWaitingCommand{Command, Target};
         return;
     }
     const QPointer<TForm1> Self(this);
@@ -535,13 +554,13 @@ void TForm1::InspectSelectedRow(TFetchCommand Command, const TPageFetch &PageFet
         if (Self)
             FFilling = false;
     });
-    // 1. Only a selected row is fetched.
-    if (!ListView1->selectedItems().isEmpty()) {
+    // 1. Only a selected row is fetched (or the search report's result).
+    if (!Target.isEmpty() || !ListView1->selectedItems().isEmpty()) {
         // 2. Busy.
         vxCoolGauge1->SetProgress(5);
         ShowBusy();
         // 3. Empty views, and the status says where it connects.
-        const QString URL = SelectedURL();
+        const QString URL = Target.isEmpty() ? SelectedURL() : Target;
         Label3->setText(QStringLiteral("Connecting to - ") + URL);
         EmptyView(*RichEdit1);
         RichEdit2->clear();
@@ -555,8 +574,9 @@ void TForm1::InspectSelectedRow(TFetchCommand Command, const TPageFetch &PageFet
             QCoreApplication::processEvents();
             if (IsGone(Self))
                 return;
-            Row = FInspections->RowOf(SelectedRow());
-            Inspection.URL = SelectedURL().toStdString();
+            if (Target.isEmpty())
+                Row = FInspections->RowOf(SelectedRow());
+            Inspection.URL = (Target.isEmpty() ? SelectedURL() : Target).toStdString();
             std::optional<std::string> Page = Fetch(Self, PageFetch, Inspection);
             if (!Page)
                 return;
@@ -586,10 +606,17 @@ void TForm1::InspectSelectedRow(TFetchCommand Command, const TPageFetch &PageFet
     Label3->setText(IdleText);
     ShowIdle();
     vxCoolGauge1->SetProgress(0);
-    if (const std::optional<TFetchCommand> Waiting = std::exchange(FWaitingCommand, std::nullopt))
-        QMetaObject::invokeMethod(this,
-                                  *Waiting == TFetchCommand::MetaTags
-                                      ? &TForm1::ListView1Click
-                                      : &TForm1::GetMetaTagsOverHTTPS,
-                                  Qt::QueuedConnection);
+    if (const std::optional<TWaitingCommand> Waiting =
+            std::exchange(FWaitingCommand, std::nullopt))
+        QMetaObject::invokeMethod(
+            this,
+            [this, Waiting = *Waiting] {
+                if (!Waiting.Target.isEmpty())
+                    GetMetaTagsOfResult(Waiting.Target);
+                else if (Waiting.Command == TFetchCommand::MetaTags)
+                    ListView1Click();
+                else
+                    GetMetaTagsOverHTTPS();
+            },
+            Qt::QueuedConnection);
 }

@@ -71,6 +71,11 @@ public slots:
     void ShowPageReport();
     // Opens the search report of the last run (also Ctrl+R).
     void ShowSearchReport();
+    // The search report's commands on one of its results, whatever the list holds: URL's page
+    // fetched as by "Get meta tags over HTTPS, following redirects", then its page report; or
+    // the page report of its last fetch.
+    void GetMetaTagsOfResult(const QString &URL);
+    void ShowResultPageReport(const QString &URL);
 
 public:
     // The reports of the result pages of the last run, in the order searched.
@@ -97,7 +102,9 @@ private:
     TLoadedPage LoadedPage(int Page, const QString &URL, std::string Body) const;
     TLoadedPage FailedPage(int Page, const QString &URL, std::string Reason) const;
     std::optional<QString> ReadBodyOuterHTML(const QPointer<TForm1> &Self);
-    void InspectSelectedRow(TFetchCommand Command, const TPageFetch &PageFetch);
+    // Target, when given, is fetched instead of the selected row's URL.
+    void InspectSelectedRow(TFetchCommand Command, const TPageFetch &PageFetch,
+                            const QString &Target = {});
     std::optional<std::string> Fetch(const QPointer<TForm1> &Self, const TPageFetch &PageFetch,
                                      TInspection &Into);
     std::optional<TMetaTagScan> ScanMetaTags(const QPointer<TForm1> &Self, std::string Page);
@@ -118,7 +125,12 @@ private:
     bool FCentred = false;
     std::size_t FPageMetaTagCount = 0;
     bool FFilling = false;
-    std::optional<TFetchCommand> FWaitingCommand; // to run once the view is filled
+    struct TWaitingCommand
+    {
+        TFetchCommand Command;
+        QString Target;
+    };
+    std::optional<TWaitingCommand> FWaitingCommand; // to run once the view is filled
     // Declared after IdHTTP1: its destructor ends the fetches that use the client.
     TWorkerPool FWorkers;
 };
