@@ -28,8 +28,21 @@ QString TListView::URLOf(const QTreeWidgetItem &Row)
 
 void TListView::SetBottomMargin(int Height)
 {
-    if (viewportMargins().bottom() != Height)
-        setViewportMargins(0, 0, 0, Height);
+    FBottomMargin = Height;
+    KeepBottomMargin();
+}
+
+void TListView::updateGeometries()
+{
+    QTreeWidget::updateGeometries();
+    KeepBottomMargin();
+}
+
+void TListView::KeepBottomMargin()
+{
+    const QMargins Margins = viewportMargins();
+    if (Margins.bottom() != FBottomMargin)
+        setViewportMargins(Margins.left(), Margins.top(), Margins.right(), FBottomMargin);
 }
 
 void TListView::SetHeaderHeightFromItsFont()

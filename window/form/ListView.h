@@ -24,7 +24,9 @@ public:
     // with; kept in column 0 under this role, beside the row's texts, which it never changes.
     static constexpr int StandingRole = Qt::UserRole + 2;
 
-    // Room below the rows for what the list says beside them (TRankingStrip).
+    // Room below the rows for what the list says beside them (TRankingStrip). The tree sets
+    // its viewport's margins afresh for its header whenever it lays itself out; the room is
+    // kept through that.
     void SetBottomMargin(int Height);
     using QTreeWidget::viewportMargins;
 
@@ -51,10 +53,14 @@ protected:
     void keyPressEvent(QKeyEvent *Event) override;
     void contextMenuEvent(QContextMenuEvent *Event) override;
     bool viewportEvent(QEvent *Event) override;
+    void updateGeometries() override;
 
 private:
     void RequestMenuAtSelectedRow();
 
+    void KeepBottomMargin();
+
+    int FBottomMargin = 0;
     bool FLeftPressed = false;
     bool FInDoubleClick = false;
 };
