@@ -264,8 +264,9 @@ TCandidates ReadCandidates(std::string_view Body)
         if (Open && Open->State != TState::Before) {
             TCandidate &Candidate = Open->Candidate;
             Candidate.Title = PlainHeading(Open->Runs);
+            const std::string Target = LinkTarget(Candidate.Link);
             Candidate.Followable = Candidate.Followable && Open->HasHref && !Open->Button &&
-                                   !IsEngineSearch(LinkTarget(Candidate.Link));
+                                   !Target.starts_with('#') && !IsEngineSearch(Target);
             Read.Found.push_back(std::move(Candidate));
         }
         Open.reset();
@@ -528,6 +529,8 @@ std::string ListedText(const TPageReport &Report)
     if (Among == 0)
         return Text + "none of the " + Links + " is " +
                (Report.Organic == 1 ? "that result." : "one of them.");
+    if (Among == Listed)
+        return Text + "all " + Links + " are among them.";
     return Text + std::to_string(Among) + " of the " + Links + " " + (Among == 1 ? "is " : "are ") +
            (Report.Organic == 1 ? "that result." : "among them.");
 }
@@ -552,9 +555,9 @@ std::string TextOf(const TPageReport &Report, const TLoadedPage &Page)
         return "Google asks for JavaScript instead of showing results; search again later.";
     case TPageVerdict::AllFiltered: {
         return EngineListed(Report) + "; " +
-               (Report.Ads == 0 ? (Report.Organic == 1 ? "it is not" : "none is")
-                                : (Report.Organic == 1 ? "the result is not"
-                                                       : "none of the results is")) +
+               (Report.Ads == 0
+                    ? (Report.Organic == 1 ? "it is not" : "none is")
+                    : (Report.Organic == 1 ? "the result is not" : "none of the results is")) +
                " listed here, because only plain http:// links are kept (" +
                DroppedShares(Report.Results) + ").";
     }

@@ -431,7 +431,7 @@ std::vector<TShape> Shapes()
           {Organic, 2, "Mobile two part", "http://m2.example/p", "m2.example"},
           {Feature, 0, "Video", "https://m6.example/v", "m6.example"},
           {Organic, 3, "Mobile three", "http://m7.example/", "m7.example"}},
-         "Google listed 3 results; 2 of the 2 links listed here are among them.",
+         "Google listed 3 results; all 2 links listed here are among them.",
          {Organic, Organic}},
         {"without JavaScript",
          NoScriptPage,
