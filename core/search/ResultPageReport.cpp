@@ -156,15 +156,33 @@ private:
         int Depth;
     };
 
+    // The marks of each kind of block: ids, an attribute that the block's element carries, or
+    // the custom element names of the engine's carousels, sections and video lists.
+    struct TMarks
+    {
+        TResultKind Kind;
+        std::initializer_list<std::string_view> Ids;
+        std::initializer_list<std::string_view> Attributes;
+        std::initializer_list<std::string_view> Names;
+    };
+
     static std::optional<TResultKind> KindOf(const TTag &Tag)
     {
+        // The questions that people also ask (data-q) hold the results that answer them.
+        static const TMarks Blocks[] = {
+            {TResultKind::Ad, {"tads", "tadsb", "bottomads"}, {"data-text-ad"}, {}},
+            {TResultKind::Feature,
+             {"rhs"},
+             {"data-q"},
+             {"g-scrolling-carousel", "g-section-with-header", "video-voyager"}},
+        };
         const std::optional<std::string_view> Id = AttributeOf(Tag, "id");
-        if ((Id && (*Id == "tads" || *Id == "tadsb" || *Id == "bottomads")) ||
-            AttributeOf(Tag, "data-text-ad"))
-            return TResultKind::Ad;
-        if (Tag.Name == "g-scrolling-carousel" || Tag.Name == "g-section-with-header" ||
-            (Id && *Id == "rhs"))
-            return TResultKind::Feature;
+        for (const TMarks &Marks : Blocks)
+            if ((Id && std::find(Marks.Ids.begin(), Marks.Ids.end(), *Id) != Marks.Ids.end()) ||
+                std::any_of(Marks.Attributes.begin(), Marks.Attributes.end(),
+                            [&Tag](std::string_view Name) { return AttributeOf(Tag, Name); }) ||
+                std::find(Marks.Names.begin(), Marks.Names.end(), Tag.Name) != Marks.Names.end())
+                return Marks.Kind;
         return std::nullopt;
     }
 

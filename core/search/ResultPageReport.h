@@ -64,8 +64,9 @@ enum class TPageVerdict
 
 // What a result is: one of the engine's own ranking, an ad (inside an element with id "tads",
 // "tadsb" or "bottomads" or with the attribute data-text-ad, or linking to its "/aclk"), or a
-// feature (inside a g-scrolling-carousel or a g-section-with-header, as videos and top stories
-// are, or in the panel beside the results, id "rhs").
+// feature (inside a g-scrolling-carousel, a g-section-with-header or a video-voyager, as
+// videos and top stories are, in the answers to the questions people also ask, which carry the
+// attribute data-q, or in the panel beside the results, id "rhs").
 enum class TResultKind
 {
     Organic,

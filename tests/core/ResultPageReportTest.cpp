@@ -341,9 +341,10 @@ struct TShape
 };
 
 // A desktop page: an ad block whose ad heads itself with role="heading", organic results with
-// their H3 inside the link, top stories and a video block between them, "Images for ...", the
-// "More results" button, a hidden control without a link, the panel beside the results with a
-// carousel, and the ads at the bottom.
+// their H3 inside the link, top stories and a video block between them, "Images for ...", a
+// question whose answer is a result, a list of videos, the "More results" button, a hidden
+// control without a link, the panel beside the results with a carousel, and the ads at the
+// bottom.
 const std::string DesktopPage =
     EngineLinks +
     "<div id=\"tads\"><div data-text-ad=\"1\"><a href=\"https://www.shop.example/pizza?g=1\" "
@@ -360,6 +361,10 @@ const std::string DesktopPage =
     "A video</div></a></div>\n"
     "<div><a href=\"/search?q=pizza&amp;tbm=isch\"><h3>Images for pizza</h3></a></div>\n"
     "<div><a href=\"http://three.example/\"><h3>Three</h3></a></div>\n"
+    "<div data-q=\"Is pizza round?\"><div role=\"heading\" aria-level=\"3\">Is pizza round?"
+    "</div><div><a href=\"https://answer.example/round\"><h3>Round pizza</h3></a></div></div>\n"
+    "<video-voyager><a href=\"https://video.example/v2\"><h3>A listed video</h3></a>"
+    "</video-voyager>\n"
     "<a role=\"button\" href=\"/search?q=pizza&amp;start=10\"><h3>More results</h3></a>\n"
     "<a jsname=\"x\" style=\"display:none\"><h3>Try again</h3></a></div>\n"
     "<div id=\"rhs\"><div><a href=\"http://wiki.example/Pizza\">Encyclopedia</a></div>"
@@ -420,6 +425,8 @@ std::vector<TShape> Shapes()
           {Feature, 0, "A story", "https://news.example/story", "news.example"},
           {Organic, 2, "Two & more", "https://Two.Example:8080/b?x=1&y=2", "two.example"},
           {Organic, 3, "Three", "http://three.example/", "three.example"},
+          {Feature, 0, "Round pizza", "https://answer.example/round", "answer.example"},
+          {Feature, 0, "A listed video", "https://video.example/v2", "video.example"},
           {Feature, 0, "Pizza - Encyclopedia", "http://wiki.example/Pizza", "wiki.example"},
           {Ad, 0, "Bottom ad", "https://www.googleadservices.com/pagead/aclk?sa=L&ai=y",
            "www.googleadservices.com"}},

@@ -213,6 +213,7 @@ void RankingTest::StripStandsBelowTheRowsOrMakesRoom()
     QCOMPARE(Strip->Text->text(),
              QStringLiteral("None of these links is one of Google's 18 results."));
     QCOMPARE(Strip->Report->text(), QStringLiteral("Search report (Ctrl+R)"));
+    QCOMPARE(Strip->Text->palette().color(Strip->Text->foregroundRole()), Grey);
 
     // Below the last row, in the viewport: a click on its text is a click in the list.
     const QRect LastRow = Form.ListView1->visualItemRect(Form.ListView1->topLevelItem(1));

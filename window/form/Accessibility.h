@@ -8,6 +8,9 @@
 
 class QAbstractItemView;
 
+// What the window says over its result list (the empty-list notice, the strip below the rows)
+// is listed after the list while it is shown, each a pane named by its text.
+//
 // Installs the accessible interface of TForm1 windows; calling it again does nothing.
 void InstallFormAccessible();
 

@@ -4,6 +4,8 @@
 // It hides itself as soon as the list gets a row.
 //
 // Clicks anywhere but on a button go through to the list, which reports them as before.
+// Assistive technology meets it, while it is shown, as a pane named by its lines among the
+// window's children (Accessibility.h), with its buttons inside.
 #pragma once
 
 #include "ResultPageReport.h"

@@ -17,8 +17,10 @@ TRankingStrip::TRankingStrip(TListView *List, QWidget *TabAfter)
     Text->setTextFormat(Qt::PlainText);
     Text->setAttribute(Qt::WA_TransparentForMouseEvents);
     QPalette Grey = Text->palette();
-    Grey.setColor(QPalette::WindowText, GreyText(List->palette()));
+    Grey.setColor(QPalette::Text, GreyText(List->palette()));
     Text->setPalette(Grey);
+    // Named, since the role a child takes follows its parent's, which changes (see Place).
+    Text->setForegroundRole(QPalette::Text);
     Report =
         LinkButton(QStringLiteral("Search report (Ctrl+R)"), QStringLiteral("StripReport"), this);
     connect(Report, &QPushButton::clicked, this, &TRankingStrip::ReportRequested);
