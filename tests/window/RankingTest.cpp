@@ -11,6 +11,7 @@
 #include "WindowTestSupport.h"
 
 #include <QAccessible>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
@@ -256,9 +257,15 @@ void RankingTest::ReportTablesTheRankingAndFindsASite()
 {
     TWindowOnFixture Window(QStringLiteral("fixture"));
     auto &[Server, Form, Boxes] = Window;
+    Form.show();
     QTest::mouseClick(Form.Button1, Qt::LeftButton);
-    TSearchReportWindow *Report = OpenReport(Form);
-    const QTableWidget &Table = *Report->Results;
+    // From the result list's menu.
+    OnNextMenu(this, [](QMenu &Menu) { Choose(Menu, QStringLiteral("Search report")); });
+    RightClickAt(Form.ListView1->viewport(), RowCentre(Form, 0));
+    QTRY_VERIFY(Shown(Form.findChild<TSearchReportWindow *>(QStringLiteral("SearchReport"))));
+    TSearchReportWindow *Report =
+        Form.findChild<TSearchReportWindow *>(QStringLiteral("SearchReport"));
+    TSearchResultTable &Table = *Report->Results;
     const QString Site = QString::fromStdString(Server.BaseURL()) + "/site/";
 
     // Page 1: its ad, three results, the video block's two, the other seven; then page 2.
@@ -304,6 +311,21 @@ void RankingTest::ReportTablesTheRankingAndFindsASite()
         std::sort(Expected.begin(), Expected.end());
         QCOMPARE(Marked, Expected);
     }
+
+    // The Menu key opens the current row's menu; its URL is the result's target.
+    Table.setFocus();
+    Table.setCurrentCell(4, 0);
+    QStringList Entries;
+    OnNextMenu(this, [&Entries](QMenu &Menu) {
+        Entries = EntriesOf(Menu);
+        Choose(Menu, QStringLiteral("Copy URL"));
+    });
+    QTest::keyClick(&Table, Qt::Key_Menu);
+    QCOMPARE(Entries,
+             QStringList({"Open in browser", "Copy URL", "-",
+                          "Get meta tags over HTTPS, following redirects", "Page report"}));
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("https://video.example/watch?v=fx1"));
 }
 
 void RankingTest::ReportFetchesATargetTheListDoesNotHold()
