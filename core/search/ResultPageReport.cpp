@@ -16,7 +16,7 @@ bool IsWhiteSpace(char C)
 }
 
 // A tag as the parser hands it over, without its "<" and ">": its name lower-cased, and whether
-// it closes an element ("/div") or closes itself ("br/").
+// it closes an element ("/div").
 struct TTag
 {
     std::string_view Text;

@@ -111,11 +111,11 @@ TForm1::TForm1(QWidget *parent)
     FLastSearch = new TLastSearch(
         this, ListView1, WebBrowser1, [Self = QPointer<TForm1>(this)] { return IsGone(Self); },
         [this] { Button1->click(); });
+    connect(FLastSearch, &TLastSearch::FetchRequested, this, &TForm1::GetMetaTagsOfResult);
+    connect(FLastSearch, &TLastSearch::PageReportRequested, this, &TForm1::ShowResultPageReport);
 
     // Beside the described window: the row menu, Enter to search and Esc to stop (each only
     // while its button is enabled), the read-only meta-tag view, the status text's tooltip.
-    connect(FLastSearch, &TLastSearch::FetchRequested, this, &TForm1::GetMetaTagsOfResult);
-    connect(FLastSearch, &TLastSearch::PageReportRequested, this, &TForm1::ShowResultPageReport);
     connect(ListView1, &TListView::RowMenuRequested, this,
             [this](QTreeWidgetItem *Row, QPoint At) { ShowRowMenu(*this, Row, At); });
     connect(Edit2, &QLineEdit::returnPressed, Button1, &QPushButton::click);
@@ -527,6 +527,7 @@ void TForm1::GetMetaTagsOfResult(const QString &URL)
 {
     Guarded([this, URL] {
         const QPointer<TForm1> Self(this);
+        // A fetch that waits for the view to fill shows its report when it runs.
         const bool Waits = FFilling;
         InspectSelectedRow(TFetchCommand::HTTPSMetaTags, FollowingFetch(HTTPSCAFile), URL);
         if (!Waits && !IsGone(Self))

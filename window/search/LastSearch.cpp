@@ -13,6 +13,7 @@
 #include <QKeySequence>
 #include <QPushButton>
 #include <QShortcut>
+
 #include <memory>
 #include <optional>
 
