@@ -418,6 +418,9 @@ void RankingTest::NoticeAndStripAreInTheAccessibilityTree()
     QAccessibleInterface *Pane = ChildNamed(Frame, Notice->Lines->text());
     QVERIFY(Pane);
     QCOMPARE(Pane->role(), QAccessible::Pane);
+    // Right after the list it lies over.
+    QCOMPARE(Frame->indexOfChild(Pane),
+             Frame->indexOfChild(QAccessible::queryAccessibleInterface(Form.ListView1)) + 1);
     QCOMPARE(Pane->parent()->object(), &Form);
     QAccessibleInterface *Button = ChildNamed(Pane, QStringLiteral("Search report"));
     QVERIFY(Button);

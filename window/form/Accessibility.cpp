@@ -63,9 +63,14 @@ private:
         for (QWidget *Child : widget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             if (!Child->isWindow() && Child->geometry().intersects(widget()->rect()))
                 Shown.append(Child);
-        for (QWidget *Child : widget()->findChildren<QWidget *>())
-            if (IsBesideTheList(*Child) && Child->isVisibleTo(widget()))
-                Shown.append(Child);
+        for (QWidget *Child : widget()->findChildren<QWidget *>()) {
+            if (!IsBesideTheList(*Child) || !Child->isVisibleTo(widget()))
+                continue;
+            QWidget *Control = Child;
+            while (Control->parentWidget() != widget())
+                Control = Control->parentWidget();
+            Shown.insert(Shown.indexOf(Control) + 1, Child);
+        }
         return Shown;
     }
 };
