@@ -340,6 +340,10 @@ TCandidates ReadCandidates(std::string_view Body)
                 Pending = TPendingTag{Text, Blocks.Kind()};
             return;
         }
+        // A line break or a block inside a heading parts its words, as a browser shows them.
+        if (Open && Open->State == TState::Inside &&
+            (Tag.Name == "br" || Tag.Name == "div" || Tag.Name == "p"))
+            Open->Runs += ' ';
         if (Around && Around->Ends(Tag)) {
             Around.reset();
             if (Open && Open->Candidate.Heading.Around)

@@ -245,6 +245,13 @@ std::vector<TCase> Cases()
          1,
          "Google listed 1 result; the one link listed here is that result.",
          {{"C&A fast <guide> \"q\" it's caf\xc3\xa9 now &eacute; &lt;", "http://x.example/", 1}}},
+        {"a heading in lines and blocks",
+         Loaded(Search, "<a href=\"http://x.example/\"><div role=\"heading\" aria-level=\"3\">"
+                        "Line <b>one</b><br>two<div>three</div><p>four</p></div></a>"),
+         TPageVerdict::Results,
+         1,
+         "Google listed 1 result; the one link listed here is that result.",
+         {{"Line one two three four", "http://x.example/", 1}}},
         {"a heading left open ends at the link's end",
          Loaded(Search, "<a href=\"http://x.example/\"><h3>Open <i>heading</a> after"),
          TPageVerdict::Results,
