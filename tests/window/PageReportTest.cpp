@@ -1,6 +1,6 @@
-// Beside the click: the outcome on the row that was fetched, the fetch for today's web
-// ("Get meta tags over HTTPS, following redirects") and the page report, in the real window
-// against the fixture servers over http and https.
+// Beside the click: the outcome on the row that was fetched, the fetch for today's web ("Get
+// meta tags, following redirects (HTTPS where the site uses it)") and the page report, in the
+// real window against the fixture servers over http and https.
 #include "FixtureCertificates.h"
 #include "PageReportWindow.h"
 #include "WindowTestSupport.h"
@@ -219,7 +219,7 @@ void PageReportTest::ReportShowsHopsHeadersAndFacts()
     const QStringList Lines = Report->Summary->toPlainText().split('\n');
     const QStringList Expected = {
         QString::fromStdString("Asked: " + Base + "/facts/start"),
-        "Command: Get meta tags over HTTPS, following redirects",
+        "Command: Get meta tags, following redirects (HTTPS where the site uses it)",
         QString::fromStdString("  1. 301 " + Base + "/facts/start  Location: /facts/end.html"),
         QString::fromStdString("  2. 200 " + Base + "/facts/end.html"),
         QString::fromStdString("Final URL: " + Base + "/facts/end.html"),
@@ -336,7 +336,7 @@ void PageReportTest::RowMenuRunsTheCommands()
     ListRows(Form, {QString::fromStdString(URL)});
     Form.ListView1->setFocus();
     Form.ListView1->setCurrentItem(Form.ListView1->topLevelItem(0));
-    const QString HTTPS = QStringLiteral("Get meta tags over HTTPS, following redirects");
+    const QString HTTPS = QStringLiteral("Get meta tags, following redirects (HTTPS where the site uses it)");
     QStringList Entries;
     OnNextMenu(this, [&](QMenu &Menu) {
         Entries = EntriesOf(Menu);

@@ -323,7 +323,8 @@ void RankingTest::ReportTablesTheRankingAndFindsASite()
     QTest::keyClick(&Table, Qt::Key_Menu);
     QCOMPARE(Entries,
              QStringList({"Open in browser", "Copy URL", "-",
-                          "Get meta tags over HTTPS, following redirects", "Page report"}));
+                          "Get meta tags, following redirects (HTTPS where the site uses it)",
+                          "Page report"}));
     QCOMPARE(QApplication::clipboard()->text(),
              QStringLiteral("https://video.example/watch?v=fx1"));
 }
@@ -341,7 +342,8 @@ void RankingTest::ReportFetchesATargetTheListDoesNotHold()
     QVERIFY(Form.ListView1->findItems(Target, Qt::MatchExactly, 1).isEmpty());
 
     OnNextMenu(this, [](QMenu &Menu) {
-        Choose(Menu, QStringLiteral("Get meta tags over HTTPS, following redirects"));
+        Choose(Menu,
+               QStringLiteral("Get meta tags, following redirects (HTTPS where the site uses it)"));
     });
     RightClickAt(Table.viewport(), TableRowCentre(Table, 1));
 

@@ -1,10 +1,11 @@
 // What every report window shares: the keys and the button that close it, where it opens and at
 // which size, and Ctrl+C on its tables, in the real window against the fixture server.
-#include "PageReportWindow.h"
 #include "ReportWindowFrame.h"
+#include "PageReportWindow.h"
 #include "SearchReportWindow.h"
 #include "WindowTestSupport.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QTableWidget>
 #include <QtTest>
@@ -58,6 +59,9 @@ void ReportWindowFrameTest::PlaceIsBesideTheMainWindowWithinTheScreen_data()
     QTest::newRow("main window at the right: beside, on the left")
         << QRect(1200, 100, 657, 365) << QRect(0, 0, 1920, 1080) << QSize(720, 560)
         << QRect(472, 100, 720, 560);
+    QTest::newRow("main window partly off the screen: the report on it")
+        << QRect(-700, 100, 657, 365) << QRect(0, 0, 1280, 800) << QSize(720, 560)
+        << QRect(0, 100, 720, 560);
     QTest::newRow("main window low on the screen: raised to fit")
         << QRect(100, 700, 657, 365) << QRect(0, 32, 1920, 1048) << QSize(720, 560)
         << QRect(765, 520, 720, 560);
@@ -77,9 +81,8 @@ void ReportWindowFrameTest::KeysAndCloseButtonCloseEachReport_data()
     QTest::addColumn<QString>("Kind");
     QTest::addColumn<QString>("Title");
     QTest::addColumn<QString>("Closer"); // a key, or "Close" for the button
-    for (const auto &[Kind, Title] :
-         {std::pair{"SearchReport", "Search report - Sorvane"},
-          std::pair{"PageReport", "Page report - Sorvane"}})
+    for (const auto &[Kind, Title] : {std::pair{"SearchReport", "Search report - Sorvane"},
+                                      std::pair{"PageReport", "Page report - Sorvane"}})
         for (const char *Closer : {"Esc", "Ctrl+W", "Close"})
             QTest::addRow("%s, %s", Kind, Closer) << Kind << Title << Closer;
 }
@@ -142,9 +145,14 @@ void ReportWindowFrameTest::PageReportCopiesTheSelectedRows()
     ClickRow(Form, 0);
     auto *Report = static_cast<TPageReportWindow *>(OpenReport(Form, "PageReport"));
     QVERIFY(Report);
-    QVERIFY(QTest::qWaitForWindowActive(Report));
+    QTRY_VERIFY(Report->isActiveWindow());
     QTableWidget *Table = Report->MetaTags;
     Table->setFocus();
+    // Nothing selected: the clipboard keeps what it held.
+    QApplication::clipboard()->setText(QStringLiteral("held"));
+    QTest::keyClick(Table, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("held"));
+
     QTest::mouseClick(Table->viewport(), Qt::LeftButton, {},
                       Table->visualRect(Table->model()->index(1, 0)).center());
     QTest::mouseClick(Table->viewport(), Qt::LeftButton, Qt::ShiftModifier,
@@ -155,6 +163,14 @@ void ReportWindowFrameTest::PageReportCopiesTheSelectedRows()
     QCOMPARE(QApplication::clipboard()->text(),
              QStringLiteral("description\t\t\t\t\tA small site about metal music\n"
                             "\t\tContent-Type\t\t\ttext/html; charset=iso-8859-1\n"));
+
+    // With the focus on a button, no cell of the table reports it.
+    Report->CopyAll->setFocus();
+    QAccessibleInterface *Cells = QAccessible::queryAccessibleInterface(Table);
+    for (int I = 0; I < Cells->childCount(); ++I)
+        QVERIFY2(!Cells->child(I)->state().focused,
+                 qPrintable(Cells->child(I)->text(QAccessible::Name)));
+    QCOMPARE(Table->selectionModel()->selectedRows().size(), 2);
 }
 
 int main(int argc, char **argv)

@@ -1,5 +1,7 @@
 #include "Accessibility.h"
 
+#include "Unit1.h"
+
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QEvent>
@@ -10,9 +12,12 @@
 
 namespace {
 
+const char *const LeftOut = "sorvaneLeftOutOfTree";
+
 // What the window says beside its result list lies over the list's viewport, where the list's
-// own accessible face (cells and headers) does not show it. Each of these is a child of the
-// window in the tree instead, after the list, while it is shown: a pane named by its text.
+// own accessible face (cells and headers) does not show it. Each of these stands in the tree
+// right after the list instead, among the list's siblings, while it is shown: a pane named by
+// its text.
 const QLatin1StringView BesideTheList[] = {QLatin1StringView("TEmptyListNotice"),
                                            QLatin1StringView("TRankingStrip")};
 
@@ -23,6 +28,15 @@ bool IsBesideTheList(const QObject &Object)
            std::end(BesideTheList);
 }
 
+// The list that Beside lies over (or in the margin of).
+QWidget *ListOf(const QWidget &Beside)
+{
+    QWidget *List = Beside.parentWidget();
+    while (List && !qobject_cast<QAbstractItemView *>(List))
+        List = List->parentWidget();
+    return List;
+}
+
 class TBesideAccessible : public QAccessibleWidget
 {
 public:
@@ -30,14 +44,20 @@ public:
 
     QAccessibleInterface *parent() const override
     {
-        return QAccessible::queryAccessibleInterface(widget()->window());
+        const QWidget *List = ListOf(*widget());
+        return QAccessible::queryAccessibleInterface(List ? List->parentWidget()
+                                                          : widget()->window());
     }
 };
 
-class TFormAccessible : public QAccessibleWidget
+// A window or a panel whose children in the tree are the controls that stand at least partly
+// inside it, without the frames drawn around them.
+class TShownChildrenAccessible : public QAccessibleWidget
 {
 public:
-    explicit TFormAccessible(QWidget *Form) : QAccessibleWidget(Form, QAccessible::Window) {}
+    TShownChildrenAccessible(QWidget *Widget, QAccessible::Role Role)
+        : QAccessibleWidget(Widget, Role)
+    {}
 
     int childCount() const override { return int(ShownChildren().size()); }
 
@@ -61,28 +81,49 @@ private:
     {
         QList<QWidget *> Shown;
         for (QWidget *Child : widget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            if (!Child->isWindow() && Child->geometry().intersects(widget()->rect()))
+            if (!Child->isWindow() && Child->geometry().intersects(widget()->rect()) &&
+                !Child->property(LeftOut).toBool())
                 Shown.append(Child);
         for (QWidget *Child : widget()->findChildren<QWidget *>()) {
-            if (!IsBesideTheList(*Child) || !Child->isVisibleTo(widget()))
-                continue;
-            QWidget *Control = Child;
-            while (Control->parentWidget() != widget())
-                Control = Control->parentWidget();
-            Shown.insert(Shown.indexOf(Control) + 1, Child);
+            const QWidget *List = IsBesideTheList(*Child) ? ListOf(*Child) : nullptr;
+            if (List && List->parentWidget() == widget() && Child->isVisibleTo(widget()))
+                Shown.insert(Shown.indexOf(List) + 1, Child);
         }
         return Shown;
     }
 };
 
+// The viewport of a scroll area (a text view's page, say) takes the focus through the area, and
+// Qt reports both focused; only the area, which has the name and the text, is.
+class TViewportAccessible : public QAccessibleWidget
+{
+public:
+    explicit TViewportAccessible(QWidget *Viewport) : QAccessibleWidget(Viewport) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State State = QAccessibleWidget::state();
+        State.focused = false;
+        return State;
+    }
+};
+
+// The form, a plain frame that holds controls (a panel, which Qt would make a border), the
+// viewport of a scroll area, and what the window says beside its list.
 QAccessibleInterface *CreateFormAccessible(const QString &ClassName, QObject *Object)
 {
     if (!Object->isWidgetType())
         return nullptr;
+    auto *Widget = static_cast<QWidget *>(Object);
+    if (ClassName == QLatin1String("QWidget") && Widget->objectName() == "qt_scrollarea_viewport")
+        return new TViewportAccessible(Widget);
     if (ClassName == QLatin1String("TForm1"))
-        return new TFormAccessible(static_cast<QWidget *>(Object));
+        return new TShownChildrenAccessible(Widget, QAccessible::Window);
+    if (ClassName == QLatin1String("QFrame") &&
+        Widget->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        return new TShownChildrenAccessible(Widget, QAccessible::Grouping);
     if (IsBesideTheList(*Object))
-        return new TBesideAccessible(static_cast<QWidget *>(Object));
+        return new TBesideAccessible(Widget);
     return nullptr;
 }
 
@@ -103,7 +144,8 @@ protected:
         if (Event->type() == QEvent::FocusOut) {
             FKept = FView.currentIndex();
             SetCurrent(QModelIndex());
-        } else if (Event->type() == QEvent::FocusIn && !FView.currentIndex().isValid()) {
+        } else if (Event->type() == QEvent::FocusIn && FKept.isValid() &&
+                   !FView.currentIndex().isValid()) {
             SetCurrent(FKept);
         }
         return false;
@@ -128,6 +170,22 @@ void ReportCurrentCellOnlyWithFocus(QAbstractItemView &View)
 {
     if (!View.findChild<QObject *>(CurrentCellKeeperName, Qt::FindDirectChildrenOnly))
         new TCurrentCellKeeper(View);
+}
+
+void DescribeToAssistiveTechnology(TForm1 &Form)
+{
+    Form.Panel1->setAccessibleName(QStringLiteral("Keyword search"));
+    Form.Panel3->setAccessibleName(QStringLiteral("Status"));
+    for (QWidget *Bevel : {Form.Bevel1, Form.Bevel2, Form.Bevel3})
+        LeaveOutOfTree(*Bevel);
+    Form.Edit2->setAccessibleDescription(Form.Label1->text());
+    Form.ListView1->setAccessibleDescription(Form.Label4->text());
+    ReportCurrentCellOnlyWithFocus(*Form.ListView1);
+}
+
+void LeaveOutOfTree(QWidget &Decoration)
+{
+    Decoration.setProperty(LeftOut, true);
 }
 
 void InstallFormAccessible()

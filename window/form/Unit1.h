@@ -64,15 +64,15 @@ public slots:
     void Button3Click();
     void ListView1Click();
     void WebBrowser1NavigateComplete2();
-    // The row menu's "Get meta tags over HTTPS, following redirects" for the selected row: the
-    // click's work with the fetch that follows redirects.
+    // The row menu's "Get meta tags, following redirects (HTTPS where the site uses it)" for
+    // the selected row: the click's work with the fetch that follows redirects.
     void GetMetaTagsOverHTTPS();
     // Opens the page report of the selected row (also Ctrl+I).
     void ShowPageReport();
     // Opens the search report of the last run (also Ctrl+R).
     void ShowSearchReport();
     // The search report's commands on one of its results, whatever the list holds: URL's page
-    // fetched as by "Get meta tags over HTTPS, following redirects", then its page report; or
+    // fetched as by the row menu's command that follows redirects, then its page report; or
     // the page report of its last fetch.
     void GetMetaTagsOfResult(const QString &URL);
     void ShowResultPageReport(const QString &URL);

@@ -56,7 +56,7 @@ QString CommandName(TFetchCommand Command)
     case TFetchCommand::MetaTags:
         return QStringLiteral("Get meta tags");
     case TFetchCommand::HTTPSMetaTags:
-        return QStringLiteral("Get meta tags over HTTPS, following redirects");
+        return QStringLiteral("Get meta tags, following redirects (HTTPS where the site uses it)");
     }
     return {};
 }

@@ -74,7 +74,8 @@ protected:
 private:
     QString Kind() const { return QString::fromLatin1(FWindow.metaObject()->className()); }
 
-    // What the contents made since the last show get too; doing it again changes nothing.
+    // At every show, for the controls that the contents made since; done again, it changes
+    // nothing.
     void Prepare()
     {
         if (!FPlaced) {
@@ -111,13 +112,15 @@ private:
         FWindow.move(Place.topLeft());
     }
 
-    // Ctrl+C copies the whole selected rows, not the one cell that has the focus.
+    // Ctrl+C copies the whole selected rows, not the one cell that has the focus; without a
+    // selection it leaves the clipboard as it is.
     static bool CopyRows(const QTableWidget &Table, const QEvent &Event)
     {
         if (Event.type() != QEvent::KeyPress ||
             !static_cast<const QKeyEvent &>(Event).matches(QKeySequence::Copy))
             return false;
-        QApplication::clipboard()->setText(TabSeparatedSelection(Table));
+        if (const QString Rows = TabSeparatedSelection(Table); !Rows.isEmpty())
+            QApplication::clipboard()->setText(Rows);
         return true;
     }
 
@@ -140,8 +143,7 @@ QAccessibleInterface *CreateReportWindowAccessible(const QString &, QObject *Obj
 
 void SetUpReportWindow(QWidget &Window, const QString &Title, QSize DefaultSize)
 {
-    static const bool Installed =
-        (QAccessible::installFactory(CreateReportWindowAccessible), true);
+    static const bool Installed = (QAccessible::installFactory(CreateReportWindowAccessible), true);
     Q_UNUSED(Installed);
     new TReportWindowFrame(Window, DefaultSize);
     Window.setWindowTitle(Title);
@@ -182,6 +184,8 @@ QRect ReportWindowPlace(const QRect &Main, const QRect &Available, QSize Wanted)
             Left = OnTheRight ? Available.right() + 1 - Size.width() : Available.left();
         }
     }
+    // A main window moved partly off the screen leaves its side's room off it too.
+    Left = std::clamp(Left, Available.left(), Available.right() + 1 - Size.width());
     const int Top = std::clamp(Main.top(), Available.top(), Available.bottom() + 1 - Size.height());
     return {QPoint(Left, Top), Size};
 }

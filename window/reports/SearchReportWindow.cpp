@@ -230,9 +230,16 @@ TSearchReportWindow::TSearchReportWindow(QWidget *parent) : QWidget(parent, Qt::
     Find->setObjectName(QStringLiteral("SearchReportFind"));
     Find->setPlaceholderText(QStringLiteral("Find a site or URL"));
     Find->setClearButtonEnabled(true);
-    Found = new QLabel(this);
-    Found->setTextFormat(Qt::PlainText);
-    Found->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A line that says, not a label that names: read-only, outside the Tab order.
+    Found = new QLineEdit(this);
+    Found->setObjectName(QStringLiteral("SearchReportFound"));
+    Found->setAccessibleName(QStringLiteral("Where it ranks"));
+    Found->setReadOnly(true);
+    Found->setFrame(false);
+    Found->setFocusPolicy(Qt::NoFocus);
+    QPalette Plain = Found->palette();
+    Plain.setColor(QPalette::Base, Plain.color(QPalette::Window));
+    Found->setPalette(Plain);
     Results = new TSearchResultTable(this);
     CopyAll = new QPushButton(QStringLiteral("Copy all"), this);
     connect(CopyAll, &QPushButton::clicked, this,
@@ -243,7 +250,7 @@ TSearchReportWindow::TSearchReportWindow(QWidget *parent) : QWidget(parent, Qt::
     PagesLabel->setBuddy(Summary);
     auto *FindLabel = new QLabel(QStringLiteral("&Find a site or URL:"), this);
     FindLabel->setBuddy(Find);
-    auto *ResultsLabel = new QLabel(QStringLiteral("Google's results on them"), this);
+    auto *ResultsLabel = new QLabel(QStringLiteral("Google's own results on them"), this);
     ResultsLabel->setBuddy(Results);
 
     auto *FindRow = new QHBoxLayout;

@@ -23,7 +23,6 @@
 
 #include <vector>
 
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -65,12 +64,12 @@ public:
 
     QPlainTextEdit *Summary = nullptr;
     QLineEdit *Find = nullptr;
-    QLabel *Found = nullptr; // where the find box's text ranks
+    QLineEdit *Found = nullptr; // where the find box's text ranks
     TSearchResultTable *Results = nullptr;
     QPushButton *CopyAll = nullptr;
 
 signals:
-    // The row menu's "Get meta tags over HTTPS" and "Page report" for a result's target.
+    // The row menu's fetch that follows redirects and "Page report", for a result's target.
     void FetchRequested(const QString &URL);
     void PageReportRequested(const QString &URL);
 
