@@ -15,6 +15,7 @@
     X(easy_strerror)                                                                               \
     X(easy_cleanup)                                                                                \
     X(multi_init)                                                                                  \
+    X(multi_setopt)                                                                                \
     X(multi_add_handle)                                                                            \
     X(multi_perform)                                                                               \
     X(multi_poll)                                                                                  \

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -75,14 +76,6 @@ CURLSH *SharedCookies()
     throw THTTPError(std::move(Failure), Message);
 }
 
-[[noreturn]] void Fail(THTTPErrorKind Kind, std::string_view URL, std::string_view What)
-{
-    THTTPFailure Failure;
-    Failure.Kind = Kind;
-    Failure.URL = URL;
-    Fail(std::move(Failure), What);
-}
-
 THTTPErrorKind KindOf(CURLcode Result)
 {
     switch (Result) {
@@ -99,6 +92,8 @@ THTTPErrorKind KindOf(CURLcode Result)
     case CURLE_PARTIAL_FILE:
         return THTTPErrorKind::CutShort;
     case CURLE_FILESIZE_EXCEEDED:
+    // How curl refuses a header line of more than 100 KB.
+    case CURLE_OUT_OF_MEMORY:
         return THTTPErrorKind::TooLarge;
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
@@ -129,8 +124,14 @@ struct TTransfer
     CURL *Easy = nullptr;
     TFetchedPage Page;
     std::string Reason; // the last response's reason phrase
-    bool TooLarge = false;
+    std::size_t HeaderBytes = 0; // of the last response's header
+    std::string TooLarge; // what was larger than the fetch reads; empty while nothing was
 };
+
+bool StartsWithScheme(std::string_view URL, std::string_view Scheme)
+{
+    return URL.size() >= Scheme.size() && EqualsIgnoringCase(URL.substr(0, Scheme.size()), Scheme);
+}
 
 // A status line starts each response, interim ones (1xx) included; the lines after it are
 // its header fields, and an empty line ends them.
@@ -141,7 +142,14 @@ std::size_t OnHeaderLine(char *Data, std::size_t Size, std::size_t Count, void *
     const std::string_view Line = Trimmed(Raw);
     std::vector<THop> &Hops = Transfer.Page.Hops;
     auto &Headers = Transfer.Page.Headers;
-    if (Raw.starts_with("HTTP/")) {
+    const bool StatusLine = Raw.starts_with("HTTP/");
+    Transfer.HeaderBytes = (StatusLine ? 0 : Transfer.HeaderBytes) + Raw.size();
+    if (Transfer.HeaderBytes > PageFetchHeaderLimit) {
+        Transfer.TooLarge =
+            "the header is larger than " + std::to_string(PageFetchHeaderLimit) + " bytes";
+        return 0; // ends the transfer with a write error
+    }
+    if (StatusLine) {
         // An interim answer is no response of its own: the final one takes its place.
         if (!Hops.empty() && Hops.back().Status / 100 == 1)
             Hops.pop_back();
@@ -149,7 +157,10 @@ std::size_t OnHeaderLine(char *Data, std::size_t Size, std::size_t Count, void *
         Curl().easy_getinfo(Transfer.Easy, CURLINFO_EFFECTIVE_URL, &URL);
         long Status = 0;
         Curl().easy_getinfo(Transfer.Easy, CURLINFO_RESPONSE_CODE, &Status);
-        Hops.push_back({URL ? URL : "", static_cast<int>(Status), {}});
+        const std::string_view HopURL = URL ? URL : "";
+        const bool Downgrade = !Hops.empty() && StartsWithScheme(Hops.back().URL, "https://") &&
+                               StartsWithScheme(HopURL, "http://");
+        Hops.push_back({std::string(HopURL), static_cast<int>(Status), {}, Downgrade});
         Headers.clear();
         // "HTTP/1.1 200 OK": the reason follows the second blank, if there is one.
         const std::size_t Code = Line.find(' ');
@@ -189,7 +200,8 @@ std::size_t OnBody(char *Data, std::size_t Size, std::size_t Count, void *Target
     std::string &Body = Transfer.Page.Body;
     const std::size_t Bytes = Size * Count;
     if (Bytes > PageFetchBodyLimit - Body.size()) {
-        Transfer.TooLarge = true;
+        Transfer.TooLarge =
+            "the body is larger than " + std::to_string(PageFetchBodyLimit) + " bytes";
         return 0; // ends the transfer with a write error
     }
     if (Body.empty()) {
@@ -199,6 +211,11 @@ std::size_t OnBody(char *Data, std::size_t Size, std::size_t Count, void *Target
             Body.reserve(std::min<std::size_t>(Announced, PageFetchBodyLimit));
         if (Announced >= HugePageBody)
             AdviseHugePages(Body);
+    } else if (Bytes > Body.capacity() - Body.size()) {
+        // A body past its announced size (or with none announced) would grow by doubling,
+        // the old room and the new one both held while it moves: near the cap that is twice
+        // the cap. Room for the whole cap costs only address space until it is written.
+        Body.reserve(PageFetchBodyLimit);
     }
     Body.append(Data, Bytes);
     return Bytes;
@@ -214,31 +231,6 @@ curl_off_t ReceivedBytes(CURL *Easy)
     Curl().easy_getinfo(Easy, CURLINFO_SIZE_DOWNLOAD_T, &BodyBytes);
     return HeaderBytes + BodyBytes;
 }
-
-// A curl transfer's handles, released in the order that curl asks for.
-struct TCurlHandles
-{
-    TCurlHandles() : URL(Curl().url()), Easy(Curl().easy_init()), Multi(Curl().multi_init())
-    {
-        if (!URL || !Easy || !Multi)
-            throw std::bad_alloc();
-    }
-    ~TCurlHandles()
-    {
-        if (Added)
-            Curl().multi_remove_handle(Multi, Easy);
-        Curl().multi_cleanup(Multi);
-        Curl().easy_cleanup(Easy);
-        Curl().url_cleanup(URL);
-    }
-    TCurlHandles(const TCurlHandles &) = delete;
-    TCurlHandles &operator=(const TCurlHandles &) = delete;
-
-    CURLU *URL;
-    CURL *Easy;
-    CURLM *Multi;
-    bool Added = false;
-};
 
 void SetOptions(CURL *Easy, const TFetchOptions &Options, TTransfer &Transfer, char *ErrorText)
 {
@@ -289,6 +281,149 @@ THTTPFailure FailureAfter(THTTPErrorKind Kind, std::string_view URL, const TTran
     return Failure;
 }
 
+// One fetch: its curl handles (released in the order that curl asks for) and what its
+// callbacks gather, from the check of its URL to its page or its failure.
+class TPageTransfer
+{
+public:
+    // Throws THTTPError for a URL that is not fetched.
+    TPageTransfer(std::string_view URL, const TFetchOptions &Options)
+        : FAsked(URL), FURL(Curl().url()), FEasy(Curl().easy_init())
+    {
+        if (!FURL || !FEasy) {
+            Release();
+            throw std::bad_alloc();
+        }
+        // curl would read up to a NUL, and guess a scheme where none is written.
+        if (FAsked.find('\0') != std::string::npos ||
+            Curl().url_set(FURL, CURLUPART_URL, FAsked.c_str(), 0) != CURLUE_OK) {
+            Release();
+            Fail(THTTPErrorKind::BadURL, "not a URL that can be fetched");
+        }
+        char *Scheme = nullptr;
+        Curl().url_get(FURL, CURLUPART_SCHEME, &Scheme, 0);
+        const std::string SchemeText = Scheme ? Scheme : "";
+        Curl().free(Scheme);
+        if (!EqualsIgnoringCase(SchemeText, "http") && !EqualsIgnoringCase(SchemeText, "https")) {
+            Release();
+            Fail(THTTPErrorKind::UnsupportedScheme, "only http and https are fetched");
+        }
+        FTransfer.Easy = FEasy;
+        SetOptions(FEasy, Options, FTransfer, FErrorText);
+        Curl().easy_setopt(FEasy, CURLOPT_CURLU, FURL);
+    }
+    ~TPageTransfer() { Release(); }
+    TPageTransfer(const TPageTransfer &) = delete;
+    TPageTransfer &operator=(const TPageTransfer &) = delete;
+
+    CURL *Easy() const { return FEasy; }
+
+    // Fails with Kind, with the facts of the last response that arrived.
+    [[noreturn]] void Fail(THTTPErrorKind Kind, std::string_view What) const
+    {
+        ::Fail(FailureAfter(Kind, FAsked, FTransfer), What);
+    }
+
+    // Fails once no byte arrived for StallLimit. curl's low-speed check averages over several
+    // seconds, so it would let a stall run seconds past that.
+    void WatchForSilence(std::chrono::steady_clock::time_point Now)
+    {
+        if (const curl_off_t Received = ReceivedBytes(FEasy); Received != FLastReceived) {
+            FLastReceived = Received;
+            FLastData = Now;
+        } else if (Now - FLastData >= StallLimit) {
+            Fail(THTTPErrorKind::TimeOut, "no data for " + std::to_string(StallLimit.count()) + " s");
+        }
+    }
+
+    // The page, once curl ended the transfer with Result; throws what it failed with.
+    TFetchedPage Finish(CURLcode Result)
+    {
+        if (Result != CURLE_OK)
+            Fail(!FTransfer.TooLarge.empty() ? THTTPErrorKind::TooLarge : KindOf(Result),
+                 !FTransfer.TooLarge.empty() ? FTransfer.TooLarge
+                 : FErrorText[0]             ? std::string(FErrorText)
+                                             : std::string(Curl().easy_strerror(Result)));
+        TFetchedPage &Page = FTransfer.Page;
+        const char *Final = nullptr;
+        Curl().easy_getinfo(FEasy, CURLINFO_EFFECTIVE_URL, &Final);
+        Page.FinalURL = Final ? Final : FAsked;
+        Page.Status = Page.Hops.empty() ? 0 : Page.Hops.back().Status;
+        curl_off_t Microseconds = 0;
+        Curl().easy_getinfo(FEasy, CURLINFO_TOTAL_TIME_T, &Microseconds);
+        Page.Milliseconds = Microseconds / 1000;
+        if (Page.Status >= 400 || Page.Status / 100 == 3)
+            Fail(Page.Status >= 400 ? THTTPErrorKind::ErrorStatus : THTTPErrorKind::Redirect,
+                 "status " + std::to_string(Page.Status) + " " + Printable(FTransfer.Reason));
+        return std::move(Page);
+    }
+
+private:
+    void Release()
+    {
+        if (FEasy)
+            Curl().easy_cleanup(FEasy);
+        if (FURL)
+            Curl().url_cleanup(FURL);
+    }
+
+    std::string FAsked;
+    CURLU *FURL;
+    CURL *FEasy;
+    TTransfer FTransfer;
+    char FErrorText[CURL_ERROR_SIZE] = "";
+    std::chrono::steady_clock::time_point FLastData = std::chrono::steady_clock::now();
+    curl_off_t FLastReceived = 0;
+};
+
+// A multi handle and the transfers added to it, removed before either goes.
+class TCurlMulti
+{
+public:
+    TCurlMulti() : FMulti(Curl().multi_init())
+    {
+        if (!FMulti)
+            throw std::bad_alloc();
+    }
+    ~TCurlMulti()
+    {
+        for (CURL *Easy : FAdded)
+            Curl().multi_remove_handle(FMulti, Easy);
+        Curl().multi_cleanup(FMulti);
+    }
+    TCurlMulti(const TCurlMulti &) = delete;
+    TCurlMulti &operator=(const TCurlMulti &) = delete;
+
+    CURLM *Handle() const { return FMulti; }
+
+    void Add(CURL *Easy)
+    {
+        Curl().multi_add_handle(FMulti, Easy);
+        FAdded.push_back(Easy);
+    }
+    void Remove(CURL *Easy)
+    {
+        Curl().multi_remove_handle(FMulti, Easy);
+        FAdded.erase(std::find(FAdded.begin(), FAdded.end(), Easy));
+    }
+
+    // Runs the transfers until one has something to say or CancelPollMs have passed: curl's
+    // own waits can last a second or more, so a cancel is looked at again within that time,
+    // while activity on the sockets still wakes the loop at once. Gives how many still run.
+    int Perform()
+    {
+        int Running = 0;
+        if (const CURLMcode Code = Curl().multi_perform(FMulti, &Running); Code != CURLM_OK)
+            throw std::runtime_error(std::string("curl: ") + Curl().multi_strerror(Code));
+        return Running;
+    }
+    void Wait() { Curl().multi_poll(FMulti, nullptr, 0, CancelPollMs, nullptr); }
+
+private:
+    CURLM *FMulti;
+    std::vector<CURL *> FAdded;
+};
+
 } // namespace
 
 std::string_view PageFetchUserAgent()
@@ -298,72 +433,83 @@ std::string_view PageFetchUserAgent()
 
 TFetchedPage FetchPage(std::string_view URL, const TFetchOptions &Options)
 {
-    const std::string Asked(URL);
-    TCurlHandles Handles;
-    // curl would read up to a NUL, and guess a scheme where none is written.
-    if (Asked.find('\0') != std::string::npos ||
-        Curl().url_set(Handles.URL, CURLUPART_URL, Asked.c_str(), 0) != CURLUE_OK)
-        Fail(THTTPErrorKind::BadURL, Asked, "not a URL that can be fetched");
-    char *Scheme = nullptr;
-    Curl().url_get(Handles.URL, CURLUPART_SCHEME, &Scheme, 0);
-    const std::string SchemeText = Scheme ? Scheme : "";
-    Curl().free(Scheme);
-    if (!EqualsIgnoringCase(SchemeText, "http") && !EqualsIgnoringCase(SchemeText, "https"))
-        Fail(THTTPErrorKind::UnsupportedScheme, Asked, "only http and https are fetched");
-
-    TTransfer Transfer;
-    Transfer.Easy = Handles.Easy;
-    char ErrorText[CURL_ERROR_SIZE] = "";
-    SetOptions(Handles.Easy, Options, Transfer, ErrorText);
-    Curl().easy_setopt(Handles.Easy, CURLOPT_CURLU, Handles.URL);
-    Curl().multi_add_handle(Handles.Multi, Handles.Easy);
-    Handles.Added = true;
-
-    // curl's own waits can last a second or more; polling for at most CancelPollMs lets a
-    // cancel end the fetch within that time, while activity on the sockets still wakes the
-    // loop at once. The loop also watches for silence: curl's low-speed check averages over
-    // several seconds, so it would let a stall run seconds past StallLimit.
-    auto LastData = std::chrono::steady_clock::now();
-    curl_off_t LastReceived = 0;
-    for (int Running = 1;;) {
+    TPageTransfer Transfer(URL, Options);
+    TCurlMulti Multi;
+    Multi.Add(Transfer.Easy());
+    for (;;) {
         if (Options.Cancel && Options.Cancel->load())
-            Fail(FailureAfter(THTTPErrorKind::Cancelled, Asked, Transfer), "cancelled");
-        const auto Now = std::chrono::steady_clock::now();
-        if (const curl_off_t Received = ReceivedBytes(Handles.Easy); Received != LastReceived) {
-            LastReceived = Received;
-            LastData = Now;
-        } else if (Now - LastData >= StallLimit) {
-            Fail(FailureAfter(THTTPErrorKind::TimeOut, Asked, Transfer),
-                 "no data for " + std::to_string(StallLimit.count()) + " s");
+            Transfer.Fail(THTTPErrorKind::Cancelled, "cancelled");
+        Transfer.WatchForSilence(std::chrono::steady_clock::now());
+        int Running = 0;
+        try {
+            Running = Multi.Perform();
+        } catch (const std::runtime_error &Error) {
+            Transfer.Fail(THTTPErrorKind::Connect, Error.what());
         }
-        if (const CURLMcode Code = Curl().multi_perform(Handles.Multi, &Running); Code != CURLM_OK)
-            Fail(FailureAfter(THTTPErrorKind::Connect, Asked, Transfer),
-                 Curl().multi_strerror(Code));
         if (Running == 0)
             break;
-        Curl().multi_poll(Handles.Multi, nullptr, 0, CancelPollMs, nullptr);
+        Multi.Wait();
     }
     int Queued = 0;
-    const CURLMsg *Done = Curl().multi_info_read(Handles.Multi, &Queued);
-    const CURLcode Result = Done ? Done->data.result : CURLE_FAILED_INIT;
-    if (Result != CURLE_OK) {
-        const THTTPErrorKind Kind = Transfer.TooLarge ? THTTPErrorKind::TooLarge : KindOf(Result);
-        Fail(FailureAfter(Kind, Asked, Transfer),
-             Transfer.TooLarge
-                 ? "the body is larger than " + std::to_string(PageFetchBodyLimit) + " bytes"
-             : ErrorText[0] ? std::string(ErrorText)
-                            : std::string(Curl().easy_strerror(Result)));
-    }
+    const CURLMsg *Done = Curl().multi_info_read(Multi.Handle(), &Queued);
+    return Transfer.Finish(Done ? Done->data.result : CURLE_FAILED_INIT);
+}
 
-    TFetchedPage &Page = Transfer.Page;
-    const char *Final = nullptr;
-    Curl().easy_getinfo(Handles.Easy, CURLINFO_EFFECTIVE_URL, &Final);
-    Page.FinalURL = Final ? Final : Asked;
-    Page.Status = Page.Hops.empty() ? 0 : Page.Hops.back().Status;
-    if (Page.Status >= 400 || Page.Status / 100 == 3)
-        Fail(FailureAfter(Page.Status >= 400 ? THTTPErrorKind::ErrorStatus
-                                             : THTTPErrorKind::Redirect,
-                          Asked, Transfer),
-             "status " + std::to_string(Page.Status) + " " + Printable(Transfer.Reason));
-    return std::move(Page);
+void FetchPages(std::span<const std::string> URLs, const TFetchOptions &Options,
+                const std::function<void(std::size_t, TPageOutcome)> &Done)
+{
+    TCurlMulti Multi;
+    Curl().multi_setopt(Multi.Handle(), CURLMOPT_MAX_TOTAL_CONNECTIONS, long{PageFetchesAtOnce});
+    Curl().multi_setopt(Multi.Handle(), CURLMOPT_MAX_HOST_CONNECTIONS, long{PageFetchesPerHost});
+    // One transfer a connection, so that the limits on connections hold for transfers too.
+    Curl().multi_setopt(Multi.Handle(), CURLMOPT_PIPELINING, long{CURLPIPE_NOTHING});
+    std::vector<std::unique_ptr<TPageTransfer>> Transfers(URLs.size());
+    std::size_t Running = 0;
+    for (std::size_t I = 0; I < URLs.size(); ++I) {
+        try {
+            Transfers[I] = std::make_unique<TPageTransfer>(URLs[I], Options);
+            Multi.Add(Transfers[I]->Easy());
+            ++Running;
+        } catch (const THTTPError &Error) {
+            Done(I, {std::nullopt, Error});
+        }
+    }
+    const auto End = [&](std::size_t I, TPageOutcome Outcome) {
+        Multi.Remove(Transfers[I]->Easy());
+        Transfers[I].reset();
+        --Running;
+        Done(I, std::move(Outcome));
+    };
+    while (Running > 0) {
+        if (Options.Cancel && Options.Cancel->load())
+            return;
+        const auto Now = std::chrono::steady_clock::now();
+        for (std::size_t I = 0; I < Transfers.size(); ++I)
+            if (Transfers[I]) {
+                try {
+                    Transfers[I]->WatchForSilence(Now);
+                } catch (const THTTPError &Error) {
+                    End(I, {std::nullopt, Error});
+                }
+            }
+        Multi.Perform();
+        int Queued = 0;
+        while (const CURLMsg *Message = Curl().multi_info_read(Multi.Handle(), &Queued)) {
+            if (Message->msg != CURLMSG_DONE)
+                continue;
+            const CURLcode Result = Message->data.result;
+            const auto Ended = std::find_if(Transfers.begin(), Transfers.end(), [&](const auto &T) {
+                return T && T->Easy() == Message->easy_handle;
+            });
+            TPageOutcome Outcome;
+            try {
+                Outcome.Page = (*Ended)->Finish(Result);
+            } catch (const THTTPError &Error) {
+                Outcome.Error = Error;
+            }
+            End(std::size_t(Ended - Transfers.begin()), std::move(Outcome));
+        }
+        if (Running > 0)
+            Multi.Wait();
+    }
 }

@@ -71,6 +71,25 @@ std::string ResultsAsMarkdown(std::span<const TResultRow> Rows)
     return Text;
 }
 
+std::string MarkdownTable(std::span<const std::vector<std::string>> Rows)
+{
+    std::string Text;
+    for (std::size_t Row = 0; Row < Rows.size(); ++Row) {
+        for (const std::string &Cell : Rows[Row]) {
+            Text += "| ";
+            AppendMarkdownCell(Text, Cell);
+            Text += ' ';
+        }
+        Text += "|\n";
+        if (Row == 0) {
+            for (std::size_t Column = 0; Column < Rows[0].size(); ++Column)
+                Text += "| --- ";
+            Text += "|\n";
+        }
+    }
+    return Text;
+}
+
 std::vector<TMetaTag> ListedMetaElements(std::string_view ViewText)
 {
     // The view lists pieces that hold "meta" with nothing but line breaks between them, so

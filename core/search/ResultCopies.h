@@ -29,6 +29,9 @@ std::string ResultsAsTabSeparated(std::span<const TResultRow> Rows);
 // the cell shows them as they are.
 std::string ResultsAsMarkdown(std::span<const TResultRow> Rows);
 
+// A Markdown table of Rows, the first one its header, escaped as ResultsAsMarkdown escapes.
+std::string MarkdownTable(std::span<const std::vector<std::string>> Rows);
+
 // The meta elements among the tags that the meta-tag view lists in ViewText (each tag runs
 // from a "<" to the first ">" after it, as the view's scan cut it), in order, each tag read
 // on its own with ReadPageFacts. A tag that is no meta element, such as a link to metal.htm,

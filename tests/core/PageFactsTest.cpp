@@ -155,4 +155,146 @@ TEST(ReadPageFacts, ReadsWhatIsLeftOfBrokenPages)
         EXPECT_EQ(ReadPageFacts(C.HTML).Description, C.Description) << C.HTML;
 }
 
+// The facts that search engines read differently from a plain reading of the tags.
+std::string SearchEngineFacts(const TPageFacts &Facts)
+{
+    std::string Text = "Canonical=" + Facts.Canonical + "\nOGTitle=" + Facts.OGTitle +
+                       "\nOGDescription=" + Facts.OGDescription + "\nOGImage=" + Facts.OGImage +
+                       "\n";
+    for (const auto &[Language, URL] : Facts.HrefLang)
+        Text += "HrefLang " + Language + " " + URL + "\n";
+    for (const auto &[Property, Content] : Facts.OpenGraph)
+        Text += "OpenGraph " + Property + "=" + Content + "\n";
+    for (const auto &[Name, Content] : Facts.TwitterCard)
+        Text += "Twitter " + Name + "=" + Content + "\n";
+    return Text;
+}
+
+TEST(ReadPageFacts, ReadsLinksAndOpenGraphAsSearchEnginesDo)
+{
+    const struct
+    {
+        const char *Name;
+        std::string_view HTML;
+        std::vector<std::pair<std::string, std::string>> Headers;
+        std::string_view Expected;
+    } Cases[] = {
+        {"Open Graph by name where no property gives it",
+         R"(<head><meta name="og:title" content="By name"><meta name="OG:Image" content="/n.png">
+<meta property="og:image" content="/p.png"><meta name="twitter:card" content="summary">
+<meta property="twitter:title" content="T"></head>)",
+         {},
+         "Canonical=\nOGTitle=By name\nOGDescription=\nOGImage=/p.png\n"
+         "OpenGraph og:image=/p.png\nOpenGraph og:title=By name\n"
+         "Twitter twitter:card=summary\nTwitter twitter:title=T\n"},
+        {"alternates and a canonical in the body do not count",
+         R"(<html><head><link rel="canonical" href="/head">
+<link rel="alternate" hreflang="de" href="/de"><link rel="alternate" hreflang="fr" href="/fr">
+</head><body><p>text</p><link rel="alternate" hreflang="it" href="/it">
+<link rel="canonical" href="/body"></body></html>)",
+         {},
+         "Canonical=/head\nOGTitle=\nOGDescription=\nOGImage=\n"
+         "HrefLang de /de\nHrefLang fr /fr\n"},
+        {"a canonical only in the body is none",
+         R"(<title>t</title><p>first text opens the body</p><link rel="canonical" href="/late">)",
+         {},
+         "Canonical=\nOGTitle=\nOGDescription=\nOGImage=\n"},
+        {"a link between the head's end and the body goes into the head",
+         R"(<html><head></head><link rel="alternate" hreflang="en" href="/en"><body></body>)",
+         {},
+         "Canonical=\nOGTitle=\nOGDescription=\nOGImage=\nHrefLang en /en\n"},
+        {"the Link header comes before the head",
+         R"(<head><link rel="canonical" href="/head"></head>)",
+         {{"link", R"(<https://a.example/>; rel="canonical", <https://a.example/de>;)"
+                   R"( rel=alternate; hreflang=de, <x.css>; rel="stylesheet")"},
+          {"link", R"(<https://a.example/fr>; rel="alternate"; hreflang="fr";)"
+                   R"( title="a; b, c", <https://a.example/feed>; rel=alternate)"},
+          {"linked", "<https://a.example/no>; rel=canonical"}},
+         "Canonical=https://a.example/\nOGTitle=\nOGDescription=\nOGImage=\n"
+         "HrefLang de https://a.example/de\nHrefLang fr https://a.example/fr\n"},
+    };
+    for (const auto &C : Cases)
+        EXPECT_EQ(SearchEngineFacts(ReadPageFacts(C.HTML, C.Headers)), C.Expected) << C.Name;
+}
+
+std::string Outline(const TPageFacts &Facts)
+{
+    std::string Text = "H1Count=" + std::to_string(Facts.H1Count) + " FirstH1=" + Facts.FirstH1;
+    for (const THeading &Heading : Facts.Headings)
+        Text += "\nH" + std::to_string(Heading.Level) + " " + Heading.Text;
+    return Text;
+}
+
+TEST(ReadPageFacts, OutlinesTheHeadingsInPageOrder)
+{
+    EXPECT_EQ(Outline(ReadPageFacts(R"(<body><h2>Before</h2><h1> The <b>main</b>
+ heading </h1><div><h3>Deep <span>inside</span></h3></div><h4>not</h4><h1>Second</h1>)")),
+              "H1Count=2 FirstH1=The main heading\nH2 Before\nH1 The main heading\n"
+              "H3 Deep inside\nH1 Second");
+
+    std::string Many;
+    for (int I = 0; I < 150; ++I)
+        Many += "<h2>h</h2>";
+    const TPageFacts Facts = ReadPageFacts(Many + "<h1>" + std::string(400, 'x') + "</h1>");
+    EXPECT_EQ(Facts.Headings.size(), 100u);
+    EXPECT_EQ(Facts.H1Count, 1u);
+    EXPECT_EQ(Facts.FirstH1, std::string(300, 'x'));
+    // A cut never splits a character: 299 bytes of "x", then the two bytes of "\u00e9".
+    EXPECT_EQ(ReadPageFacts("<h1>" + std::string(299, 'x') + "\u00e9</h1>").FirstH1,
+              std::string(299, 'x'));
+}
+
+TEST(ReadPageFacts, ReadsTheTypesOfJSONLD)
+{
+    const struct
+    {
+        const char *Name;
+        std::string_view HTML;
+        std::vector<std::string> Types;
+        std::vector<std::string> Errors;
+    } Cases[] = {
+        {"one object, a type list, an @graph, repeated types once",
+         R"(<head><script type="application/ld+json">{"@context":"https://schema.org",
+"@type":"Organization","name":"A"}</script>
+<script type=" Application/LD+JSON ">{"@graph":[{"@type":"WebSite"},
+{"@type":["WebPage","ItemPage"],"author":{"@type":"Person"}},{"@type":"Organization"}]}</script>
+</head><body><script type="application/ld+json">[{"@type":"BreadcrumbList"},
+{"@graph":{"@type":"Event"}}]</script><script>var x = {"@type": "NotLD"};</script></body>)",
+         {"Organization", "WebSite", "WebPage", "ItemPage", "BreadcrumbList", "Event"},
+         {}},
+        {"a broken script is named, the others count",
+         R"(<script type="application/ld+json">{"@type": "Product",}</script>
+<script type="application/ld+json">{"@type":"Recipe"}</script>
+<script type="application/ld+json"></script>)",
+         {"Recipe"},
+         {"JSON-LD script 1 is not JSON and gives no type",
+          "JSON-LD script 3 is not JSON and gives no type"}},
+    };
+    for (const auto &C : Cases) {
+        const TPageFacts Facts = ReadPageFacts(C.HTML);
+        EXPECT_EQ(Facts.StructuredDataTypes, C.Types) << C.Name;
+        EXPECT_EQ(Facts.StructuredDataErrors, C.Errors) << C.Name;
+    }
+}
+
+TEST(ReadPageFacts, EndsWithAReasonWhereTheParserWouldNeedTooMuchMemory)
+{
+    // Formatting elements that a paragraph's end closes stay active and are rebuilt,
+    // attributes and all, in every paragraph that follows: 2047 of them and 1024 paragraphs
+    // would take most of a gigabyte.
+    std::string Page = "<body><p>";
+    for (int I = 0; I < 2047; ++I)
+        Page += "<b class=c" + std::to_string(I) + " id=i>";
+    for (int I = 0; I < 1024; ++I)
+        Page += "<p>x";
+    try {
+        ReadPageFacts(Page);
+        FAIL() << "the facts of a page beyond the budget were read";
+    } catch (const TPageFactsError &Error) {
+        EXPECT_STREQ(Error.what(), "the page is too deeply nested to read");
+    }
+    // The next page is read as usual.
+    EXPECT_EQ(ReadPageFacts("<title>after</title>").Title, "after");
+}
+
 } // namespace

@@ -133,6 +133,12 @@ TEST_F(PageFetch, FailuresHaveTheirKinds)
     const unsigned short Closed = FixtureClosedPort();
     Server.SetRoute("/to-ftp",
                     FixtureAnswer(302, "", "text/html", "Location: ftp://127.0.0.1/\r\n"));
+    Server.SetRoute("/long-header", FixtureAnswer(200, "ok", "text/html",
+                                                  "X-Long: " + std::string(1 << 20, 'a') + "\r\n"));
+    std::string Many;
+    for (int I = 0; I < 100000; ++I)
+        Many += "X-Header-" + std::to_string(I) + ": v\r\n";
+    Server.SetRoute("/many-headers", FixtureAnswer(200, "ok", "text/html", Many));
     const std::string Over = std::to_string(PageFetchBodyLimit + 1);
     const struct
     {
@@ -145,6 +151,8 @@ TEST_F(PageFetch, FailuresHaveTheirKinds)
         {URL("/truncated"), THTTPErrorKind::CutShort},
         {URL("/big?bytes=") + Over, THTTPErrorKind::TooLarge},
         {URL("/big?transfer=chunked&bytes=") + Over, THTTPErrorKind::TooLarge},
+        {URL("/long-header"), THTTPErrorKind::TooLarge},
+        {URL("/many-headers"), THTTPErrorKind::TooLarge},
         {URL("/to-ftp"), THTTPErrorKind::UnsupportedScheme},
         {"ftp://127.0.0.1:" + std::to_string(Server.Port()) + "/",
          THTTPErrorKind::UnsupportedScheme},
@@ -209,6 +217,45 @@ TEST_F(PageFetch, FetchesOfManyThreadsShareTheJar)
         EXPECT_EQ(Fetch.get().Status, 200);
 }
 
+TEST_F(PageFetch, FetchPagesReportsEachOutcomeWithItsIndex)
+{
+    const std::vector<std::string> URLs = {URL("/hops/1"), URL("/status/404"), "ftp://127.0.0.1/",
+                                           URL("/site/a.html")};
+    std::vector<std::string> Outcomes(URLs.size(), "(none)");
+    FetchPages(URLs, {}, [&](std::size_t Index, TPageOutcome Outcome) {
+        Outcomes.at(Index) = Outcome.Page ? std::to_string(Outcome.Page->Hops.size()) + " hops, " +
+                                                std::to_string(Outcome.Page->Body.size()) + " bytes"
+                                          : std::string(KindName(Outcome.Error->Kind()));
+    });
+    const std::string Site = std::to_string(FixtureSitePage.size()) + " bytes";
+    EXPECT_EQ(Outcomes, (std::vector<std::string>{"2 hops, " + Site, "ErrorStatus",
+                                                  "UnsupportedScheme", "1 hops, " + Site}));
+}
+
+TEST_F(PageFetch, FetchPagesKeepsToTwoAtOnceForAHostAndEndsOnCancel)
+{
+    TFixtureServer Other;
+    std::atomic<bool> Cancel = false;
+    std::vector<std::size_t> Reported;
+    std::size_t SeenWhenOtherEnded = 0;
+    const std::vector<std::string> URLs = {URL("/stall"), URL("/stall"), URL("/stall"),
+                                           Other.BaseURL() + "/site/a.html"};
+    auto Audit = std::async(std::launch::async, [&] {
+        FetchPages(URLs, {.Cancel = &Cancel}, [&](std::size_t Index, TPageOutcome) {
+            Reported.push_back(Index);
+            SeenWhenOtherEnded = Server.Requests().size();
+        });
+    });
+    const TClock::time_point Deadline = TClock::now() + 10s;
+    while ((Server.Requests().size() < 2 || Other.Requests().empty()) && TClock::now() < Deadline)
+        std::this_thread::sleep_for(10ms);
+    Cancel = true;
+    ASSERT_EQ(Audit.wait_for(2s), std::future_status::ready);
+    EXPECT_EQ(Reported, std::vector<std::size_t>{3});
+    EXPECT_EQ(SeenWhenOtherEnded, 2u);
+    EXPECT_EQ(Server.Requests().size(), 2u);
+}
+
 class PageFetchTLS : public ::testing::Test
 {
 protected:
@@ -242,11 +289,25 @@ TEST_F(PageFetchTLS, FetchesOverTLSWithTheAuthorityTrusted)
     EXPECT_EQ(Page.FinalURL, Server.BaseURL() + "/hops/0");
     EXPECT_EQ(Page.Body, FixtureSitePage);
     EXPECT_EQ(FetchPage(Server.BaseURL() + "/gzip", Trusting).Body, FixtureSitePage);
+    EXPECT_FALSE(Page.Hops[1].Downgrade);
     // The certificate names 127.0.0.1 only, so another name of the same server is refused.
     const auto Error =
         FailureOf("https://localhost:" + std::to_string(Server.Port()) + "/site/a.html", Trusting);
     ASSERT_TRUE(Error);
     EXPECT_EQ(KindName(Error->Kind()), KindName(THTTPErrorKind::Certificate)) << Error->what();
+}
+
+TEST_F(PageFetchTLS, MarksARedirectFromHTTPSToHTTP)
+{
+    TFixtureServer Plain;
+    Server.SetRoute("/down", FixtureAnswer(301, "", "text/html",
+                                           "Location: " + Plain.BaseURL() + "/site/a.html\r\n"));
+    const TFetchedPage Page =
+        FetchPage(Server.BaseURL() + "/down", {.CAFile = Certificates->CAFile()});
+    ASSERT_EQ(Page.Hops.size(), 2u);
+    EXPECT_FALSE(Page.Hops[0].Downgrade);
+    EXPECT_TRUE(Page.Hops[1].Downgrade);
+    EXPECT_EQ(Page.Hops[1].URL, Plain.BaseURL() + "/site/a.html");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "Accessibility.h"
+#include "AuditWindow.h"
 #include "Desktop.h"
 #include "ErrorGuard.h"
 #include "LabelToolTip.h"
@@ -84,6 +85,9 @@ TForm1::TForm1(QWidget *parent)
     FRowInspection = std::make_unique<TRowInspection>(*this, *FInspections);
     connect(WebBrowser1, &TWebBrowser::NavigateError, this,
             [this] { FSearchRun->NavigationFailed(); });
+    connect(FLastSearch, &TLastSearch::AuditRequested, this, &TForm1::ShowAudit);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), this),
+            &QShortcut::activated, this, &TForm1::ShowAudit);
 
     // Beside the described window: the row menu, Enter to search and Esc to stop (each only
     // while its button is enabled), the read-only meta-tag view, the status text's tooltip.
@@ -166,6 +170,11 @@ void TForm1::Button1Click()
 void TForm1::ShowSearchReport()
 {
     FLastSearch->ShowReport();
+}
+
+void TForm1::ShowAudit()
+{
+    ::ShowAudit(FAuditWindow, this, SearchReports(), Edit2->text(), HTTPSCAFile);
 }
 
 const std::vector<TPageReport> &TForm1::SearchReports() const

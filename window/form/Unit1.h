@@ -30,6 +30,7 @@
 #include <vector>
 
 class QMovie;
+class TAuditWindow;
 class TLastSearch;
 class TPageInspections;
 class TRowInspection;
@@ -73,6 +74,8 @@ public slots:
     void ShowPageReport();
     // Opens the search report of the last run (also Ctrl+R).
     void ShowSearchReport();
+    // Opens the audit of the last run's results (also Ctrl+Shift+A).
+    void ShowAudit();
 
 public:
     // The reports of the result pages of the last run, in the order searched.
@@ -93,6 +96,7 @@ private:
     QMovie *FBusyMovie = nullptr;
     TLastSearch *FLastSearch = nullptr;
     TPageInspections *FInspections = nullptr;
+    QPointer<TAuditWindow> FAuditWindow;
     bool FClosing = false;
     bool FCentred = false;
     std::unique_ptr<TSearchRun> FSearchRun;

@@ -38,16 +38,20 @@ std::string_view FactsPart(std::string_view Body)
     }
 }
 
+} // namespace
+
 void ReadFacts(const std::string &Body, TInspection &Into)
 {
     const std::string_view Part = FactsPart(Body);
     Into.PageArrived = true;
     Into.BodyBytes = Body.size();
     Into.FactsBytes = Part.size();
-    Into.Facts = ReadPageFacts(Part);
+    try {
+        Into.Facts = ReadPageFacts(Part, Into.Headers);
+    } catch (const TPageFactsError &Error) {
+        Into.FactsFailure = Error.what();
+    }
 }
-
-} // namespace
 
 QString CommandName(TFetchCommand Command)
 {
@@ -79,6 +83,7 @@ TPageFetch FollowingFetch(std::string CAFile)
         Into.Hops = std::move(Page.Hops);
         Into.FinalURL = std::move(Page.FinalURL);
         Into.Headers = std::move(Page.Headers);
+        Into.Milliseconds = Page.Milliseconds;
         ReadFacts(Page.Body, Into);
         return std::move(Page.Body);
     };

@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -60,9 +61,11 @@ struct TInspection
     // Why the fetch shows the failure message, for a user to act on; empty when it listed tags.
     std::string Failure;
     bool PageArrived = false;
+    std::int64_t Milliseconds = -1; // to the last byte; -1 when the fetch does not tell
     std::size_t BodyBytes = 0;
     std::size_t FactsBytes = 0; // the facts come from the page's first FactsBytes bytes
     TPageFacts Facts;
+    std::string FactsFailure; // why the page's facts could not be read; empty when they were
 };
 
 // The worker's part of a command: fetches URL, fills Into with what the answer says, and
@@ -74,6 +77,10 @@ using TPageFetch = std::function<std::string(const std::string &URL,
 TPageFetch PlainFetch(THTTPClient &Client);
 // The fetch of "Get meta tags over HTTPS, following redirects". CAFile: see TFetchOptions.
 TPageFetch FollowingFetch(std::string CAFile);
+
+// Records the arrival of Body in Into with the facts of its first PageFactsLimit bytes and
+// PageFactsTagLimit tags, or why they could not be read.
+void ReadFacts(const std::string &Body, TInspection &Into);
 
 // Records a fetch that threw Error in Into: ExplainFailure's sentence for a THTTPError (with
 // the failing answer as the last hop and its headers), else the error's own text.

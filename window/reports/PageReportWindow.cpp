@@ -83,6 +83,10 @@ void AddAnswer(QStringList &Lines, const TInspection &Inspection)
 void AddFacts(QStringList &Lines, const TInspection &Inspection)
 {
     const TPageFacts &Facts = Inspection.Facts;
+    if (!Inspection.FactsFailure.empty()) {
+        Lines << QStringLiteral("Page: ") + OneLine(Inspection.FactsFailure);
+        return;
+    }
     const QString Description = OneLine(Facts.Description);
     Lines
         << QStringLiteral("Page:") << QStringLiteral("  Title: ") + ValueOrNone(Facts.Title)

@@ -133,13 +133,7 @@ TSearchResultTable::TSearchResultTable(QWidget *parent) : QTableWidget(parent)
 
 QString TSearchResultTable::TabSeparated(bool SelectedOnly) const
 {
-    QString Text;
-    if (!SelectedOnly)
-        Text += ColumnTitles.join(u'\t') + u'\n';
-    for (int Row = 0; Row < rowCount(); ++Row)
-        if (!SelectedOnly || selectionModel()->isRowSelected(Row, QModelIndex()))
-            Text += TabSeparatedRow(*this, Row) + u'\n';
-    return Text;
+    return TabSeparatedRows(*this, SelectedOnly);
 }
 
 void TSearchResultTable::keyPressEvent(QKeyEvent *Event)
@@ -163,13 +157,16 @@ TSearchReportWindow::TSearchReportWindow(QWidget *parent) : QWidget(parent, Qt::
     Summary->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     Results = new TSearchResultTable(this);
     CopyAll = new QPushButton(QStringLiteral("Copy all"), this);
+    Audit = new QPushButton(QStringLiteral("Audit these results"), this);
     auto *Close = new QPushButton(QStringLiteral("Close"), this);
+    connect(Audit, &QPushButton::clicked, this, &TSearchReportWindow::AuditRequested);
     connect(CopyAll, &QPushButton::clicked, this,
             [this] { QApplication::clipboard()->setText(Results->TabSeparated(false)); });
     connect(Close, &QPushButton::clicked, this, &QWidget::close);
 
     auto *Buttons = new QHBoxLayout;
     Buttons->addWidget(CopyAll);
+    Buttons->addWidget(Audit);
     Buttons->addStretch();
     Buttons->addWidget(Close);
     auto *Layout = new QVBoxLayout(this);

@@ -47,6 +47,11 @@ public:
     QPlainTextEdit *Summary = nullptr;
     TSearchResultTable *Results = nullptr;
     QPushButton *CopyAll = nullptr;
+    QPushButton *Audit = nullptr;
+
+signals:
+    // "Audit these results" was pressed.
+    void AuditRequested();
 };
 
 // What the list made of an engine's result: "listed as rank N", or why it is not listed.

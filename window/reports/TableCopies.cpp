@@ -5,6 +5,23 @@
 #include <QStringList>
 #include <QTableWidget>
 
+#include <string>
+#include <vector>
+
+namespace {
+
+QStringList ColumnTitles(const QTableWidget &Table)
+{
+    QStringList Titles;
+    for (int Column = 0; Column < Table.columnCount(); ++Column) {
+        const QTableWidgetItem *Title = Table.horizontalHeaderItem(Column);
+        Titles << (Title ? Title->text() : QString());
+    }
+    return Titles;
+}
+
+} // namespace
+
 QString TabSeparatedRow(const QTableWidget &Table, int Row)
 {
     QStringList Cells;
@@ -14,4 +31,30 @@ QString TabSeparatedRow(const QTableWidget &Table, int Row)
                        : QString());
     }
     return Cells.join(u'\t');
+}
+
+QString TabSeparatedRows(const QTableWidget &Table, bool SelectedOnly)
+{
+    QString Text;
+    if (!SelectedOnly)
+        Text += ColumnTitles(Table).join(u'\t') + u'\n';
+    for (int Row = 0; Row < Table.rowCount(); ++Row)
+        if (!SelectedOnly || Table.selectionModel()->isRowSelected(Row, QModelIndex()))
+            Text += TabSeparatedRow(Table, Row) + u'\n';
+    return Text;
+}
+
+QString MarkdownRows(const QTableWidget &Table)
+{
+    std::vector<std::vector<std::string>> Rows(1);
+    for (const QString &Title : ColumnTitles(Table))
+        Rows[0].push_back(Title.toStdString());
+    for (int Row = 0; Row < Table.rowCount(); ++Row) {
+        Rows.emplace_back();
+        for (int Column = 0; Column < Table.columnCount(); ++Column) {
+            const QTableWidgetItem *Cell = Table.item(Row, Column);
+            Rows.back().push_back(Cell ? Cell->text().toStdString() : std::string());
+        }
+    }
+    return QString::fromStdString(MarkdownTable(Rows));
 }

@@ -52,8 +52,11 @@ void TLastSearch::EndRun()
 void TLastSearch::ShowReport()
 {
     Guarded([this] {
-        if (!FReportWindow)
+        if (!FReportWindow) {
             FReportWindow = new TSearchReportWindow(FWindow);
+            connect(FReportWindow, &TSearchReportWindow::AuditRequested, this,
+                    &TLastSearch::AuditRequested);
+        }
         FReportWindow->ShowReports(FReports);
         FReportWindow->show();
         FReportWindow->raise();

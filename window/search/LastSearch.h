@@ -48,6 +48,10 @@ public:
     // Opens the report window, or brings it to the front.
     void ShowReport();
 
+signals:
+    // The report window's "Audit these results" was pressed.
+    void AuditRequested();
+
 private:
     void RejectConsentAndSearchAgain();
     void ShowPage();

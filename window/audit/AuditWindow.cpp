@@ -1,0 +1,413 @@
+#include "AuditWindow.h"
+
+#include "AuditRun.h"
+#include "ErrorGuard.h"
+#include "MetaTags.h"
+#include "PageAudit.h"
+#include "PageInspection.h"
+#include "PageReportWindow.h"
+#include "TableCopies.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <optional>
+
+Q_DECLARE_METATYPE(std::shared_ptr<const TInspection>)
+
+namespace {
+
+enum TColumn
+{
+    cPosition,
+    cURL,
+    cStatus,
+    cTime,
+    cSize,
+    cTitle,
+    cTitleWidth,
+    cDescription,
+    cDescriptionWidth,
+    cH1,
+    cCanonical,
+    cIndexable,
+    cHrefLang,
+    cOpenGraph,
+    cStructuredData,
+    cKeywordsIn,
+    ColumnCount
+};
+
+const QStringList ColumnTitles = {
+    QStringLiteral("Position"),    QStringLiteral("URL"),
+    QStringLiteral("Status"),      QStringLiteral("Time (ms)"),
+    QStringLiteral("Size"),        QStringLiteral("Title"),
+    QStringLiteral("Title width"), QStringLiteral("Description"),
+    QStringLiteral("Description width"), QStringLiteral("H1"),
+    QStringLiteral("Canonical"),   QStringLiteral("Indexable"),
+    QStringLiteral("hreflang"),    QStringLiteral("Open Graph"),
+    QStringLiteral("Structured data"), QStringLiteral("Keywords in")};
+
+// Where a row keeps the index of its result among the targets, and its inspection.
+constexpr int TargetRole = Qt::UserRole + 1;
+constexpr int InspectionRole = Qt::UserRole + 2;
+
+const QColor MarkColour(255, 214, 214);
+
+// A cell that sorts by its number where it has one, else by its text.
+class TAuditCell : public QTableWidgetItem
+{
+public:
+    explicit TAuditCell(const QString &Text, std::optional<double> Key = std::nullopt)
+        : QTableWidgetItem(Text), FKey(Key)
+    {}
+
+    bool operator<(const QTableWidgetItem &Other) const override
+    {
+        const auto *Cell = dynamic_cast<const TAuditCell *>(&Other);
+        if (FKey && Cell && Cell->FKey)
+            return *FKey < *Cell->FKey;
+        if (FKey != (Cell && Cell->FKey))
+            return bool(FKey); // numbers before cells without one
+        return QTableWidgetItem::operator<(Other);
+    }
+
+    // Marks the cell for a site's owner to look at, with Why as its tooltip.
+    TAuditCell *Marked(const QString &Why)
+    {
+        setBackground(MarkColour);
+        setToolTip(Why);
+        return this;
+    }
+
+private:
+    std::optional<double> FKey;
+};
+
+QString Text(std::string_view Value)
+{
+    QString Text = QString::fromUtf8(Value.data(), qsizetype(Value.size()));
+    for (QChar &Character : Text)
+        if (Character.category() == QChar::Other_Control)
+            Character = u' ';
+    return Text;
+}
+
+QFont ResultFont(int PixelSize)
+{
+    QFont Font(QStringLiteral("Arial"));
+    Font.setPixelSize(PixelSize);
+    return Font;
+}
+
+// The cell of a title's or a description's width, marked past Limit or when it is empty.
+TAuditCell *WidthCell(const QString &Value, const QFont &Font, int Limit, const QString &What)
+{
+    const int Pixels = QFontMetrics(Font).horizontalAdvance(Value);
+    auto *Cell = new TAuditCell(
+        QStringLiteral("%1 chars, %2 px").arg(Value.toUcs4().size()).arg(Pixels), Pixels);
+    if (Value.isEmpty())
+        return Cell->Marked(QStringLiteral("The page has no %1.").arg(What));
+    if (Pixels > Limit)
+        return Cell->Marked(
+            QStringLiteral("Wider than %1 px: the result cuts the %2.").arg(Limit).arg(What));
+    return Cell;
+}
+
+TAuditCell *Verdict(const std::string &Reasons)
+{
+    if (Reasons.empty())
+        return new TAuditCell(QStringLiteral("yes"));
+    return (new TAuditCell(QStringLiteral("no: ") + Text(Reasons)))->Marked(Text(Reasons));
+}
+
+// The cells of a row whose page arrived or failed, by column; a column left out is empty.
+std::vector<std::pair<int, TAuditCell *>> Cells(const TInspection &Page,
+                                                const std::vector<std::string> &Keywords)
+{
+    const TPageFacts &Facts = Page.Facts;
+    const int Status = Page.Hops.empty() ? 0 : Page.Hops.back().Status;
+    const std::string URL = Page.FinalURL.empty() ? Page.URL : Page.FinalURL;
+    std::vector<std::pair<int, TAuditCell *>> Row;
+    auto *StatusCell = new TAuditCell(
+        Page.Hops.empty() ? QStringLiteral("failed") : Text(HopsText(Page.Hops)), Status);
+    if (!Page.Failure.empty())
+        StatusCell->Marked(Text(Page.Failure));
+    Row.emplace_back(cStatus, StatusCell);
+    if (Page.Milliseconds >= 0)
+        Row.emplace_back(cTime, new TAuditCell(QString::number(Page.Milliseconds),
+                                               double(Page.Milliseconds)));
+    if (!Page.PageArrived) {
+        Row.emplace_back(cIndexable, Verdict(Page.Hops.empty() ? Page.Failure
+                                             : NotIndexableReasons(Status, Page.Headers, Facts, URL)));
+        return Row;
+    }
+    Row.emplace_back(cSize, new TAuditCell(QString::number(Page.BodyBytes), double(Page.BodyBytes)));
+    Row.emplace_back(cIndexable, Verdict(NotIndexableReasons(Status, Page.Headers, Facts, URL)));
+    if (!Page.FactsFailure.empty()) {
+        Row.emplace_back(cTitle, (new TAuditCell(Text(Page.FactsFailure)))
+                                     ->Marked(Text(Page.FactsFailure)));
+        return Row;
+    }
+    const QString Title = Text(Facts.Title), Description = Text(Facts.Description);
+    Row.emplace_back(cTitle, new TAuditCell(Title));
+    Row.emplace_back(cTitleWidth,
+                     WidthCell(Title, ResultFont(20), TitlePixelLimit, QStringLiteral("title")));
+    Row.emplace_back(cDescription, new TAuditCell(Description));
+    Row.emplace_back(cDescriptionWidth, WidthCell(Description, ResultFont(14),
+                                                  DescriptionPixelLimit,
+                                                  QStringLiteral("description")));
+    auto *H1 = new TAuditCell(
+        Facts.H1Count == 0 ? QStringLiteral("0")
+                           : QStringLiteral("%1: %2").arg(Facts.H1Count).arg(Text(Facts.FirstH1)),
+        double(Facts.H1Count));
+    Row.emplace_back(cH1, Facts.H1Count > 1 ? H1->Marked(QStringLiteral("More than one H1.")) : H1);
+    Row.emplace_back(cCanonical, new TAuditCell(Text(CanonicalText(Facts.Canonical, URL))));
+    Row.emplace_back(cHrefLang, new TAuditCell(QString::number(Facts.HrefLang.size()),
+                                               double(Facts.HrefLang.size())));
+    Row.emplace_back(cOpenGraph, new TAuditCell(Text(OpenGraphText(Facts))));
+    Row.emplace_back(cStructuredData, new TAuditCell(Text(StructuredDataText(Facts))));
+    Row.emplace_back(cKeywordsIn, new TAuditCell(Text(KeywordsInText(Keywords, Facts, URL))));
+    return Row;
+}
+
+} // namespace
+
+TAuditTable::TAuditTable(QWidget *parent) : QTableWidget(parent)
+{
+    setColumnCount(ColumnCount);
+    setHorizontalHeaderLabels(ColumnTitles);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    for (const int Column : {cPosition, cTime, cSize, cHrefLang})
+        setColumnWidth(Column, fontMetrics().horizontalAdvance(ColumnTitles[Column]) + 30);
+    for (const int Column : {cURL, cTitle, cDescription, cCanonical, cKeywordsIn})
+        setColumnWidth(Column, 220);
+    horizontalHeader()->setStretchLastSection(true);
+}
+
+void TAuditTable::keyPressEvent(QKeyEvent *Event)
+{
+    if (Event->matches(QKeySequence::Copy)) {
+        QApplication::clipboard()->setText(TabSeparatedRows(*this, true));
+        return;
+    }
+    QTableWidget::keyPressEvent(Event);
+}
+
+TAuditWindow::TAuditWindow(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("Audit"));
+    setWindowTitle(QStringLiteral("Sorvane: audit of the results"));
+    resize(1180, 620);
+    Table = new TAuditTable(this);
+    Progress = new QProgressBar(this);
+    Progress->setTextVisible(false);
+    Count = new QLabel(this);
+    StopButton = new QPushButton(QStringLiteral("Stop"), this);
+    CopyAll = new QPushButton(QStringLiteral("Copy all"), this);
+    CopyMarkdown = new QPushButton(QStringLiteral("Copy all as Markdown"), this);
+    auto *Close = new QPushButton(QStringLiteral("Close"), this);
+    connect(StopButton, &QPushButton::clicked, this, &TAuditWindow::Stop);
+    connect(CopyAll, &QPushButton::clicked, this,
+            [this] { QApplication::clipboard()->setText(TabSeparatedRows(*Table, false)); });
+    connect(CopyMarkdown, &QPushButton::clicked, this,
+            [this] { QApplication::clipboard()->setText(MarkdownRows(*Table)); });
+    connect(Close, &QPushButton::clicked, this, &QWidget::close);
+    connect(Table, &QWidget::customContextMenuRequested, this, &TAuditWindow::ShowRowMenu);
+
+    auto *Status = new QHBoxLayout;
+    Status->addWidget(Progress, 1);
+    Status->addWidget(Count);
+    Status->addWidget(StopButton);
+    auto *Buttons = new QHBoxLayout;
+    Buttons->addWidget(CopyAll);
+    Buttons->addWidget(CopyMarkdown);
+    Buttons->addStretch();
+    Buttons->addWidget(Close);
+    auto *Layout = new QVBoxLayout(this);
+    Layout->addLayout(Status);
+    Layout->addWidget(Table, 1);
+    Layout->addLayout(Buttons);
+}
+
+TAuditWindow::~TAuditWindow() = default;
+
+void TAuditWindow::Audit(std::vector<TAuditTarget> Targets, std::vector<std::string> Keywords,
+                         std::string CAFile)
+{
+    FRun.reset();
+    FTargets = std::move(Targets);
+    FKeywords = std::move(Keywords);
+    FDone = 0;
+    Table->setSortingEnabled(false);
+    Table->clearContents();
+    Table->setRowCount(int(FTargets.size()));
+    std::vector<std::string> URLs;
+    for (std::size_t I = 0; I < FTargets.size(); ++I) {
+        const int Row = int(I);
+        auto *Position = new TAuditCell(QString::number(FTargets[I].Position), FTargets[I].Position);
+        Position->setData(TargetRole, qulonglong(I));
+        Table->setItem(Row, cPosition, Position);
+        Table->setItem(Row, cURL, new TAuditCell(Text(FTargets[I].URL)));
+        Table->setItem(Row, cStatus, new TAuditCell(QStringLiteral("fetching")));
+        URLs.push_back(FTargets[I].URL);
+    }
+    Table->setSortingEnabled(true);
+    Table->sortItems(cPosition);
+    Progress->setRange(0, std::max<int>(1, int(FTargets.size())));
+    Progress->setValue(0);
+    ShowCount();
+    StopButton->setEnabled(!FTargets.empty());
+    if (FTargets.empty()) {
+        End(QString());
+        return;
+    }
+    FRun = std::make_unique<TAuditRun>(std::move(URLs), std::move(CAFile));
+    connect(FRun.get(), &TAuditRun::PageDone, this, &TAuditWindow::ShowPage);
+    connect(FRun.get(), &TAuditRun::Finished, this, &TAuditWindow::End);
+}
+
+bool TAuditWindow::Running() const
+{
+    return FRun && FRun->Running();
+}
+
+void TAuditWindow::Stop()
+{
+    if (FRun)
+        FRun->Cancel();
+}
+
+std::shared_ptr<const TInspection> TAuditWindow::InspectionOf(int Row) const
+{
+    const QTableWidgetItem *Position = Table->item(Row, cPosition);
+    return Position ? Position->data(InspectionRole).value<std::shared_ptr<const TInspection>>()
+                    : nullptr;
+}
+
+void TAuditWindow::ShowPage(std::size_t Index, std::shared_ptr<const TInspection> Inspection)
+{
+    Guarded([&] {
+        for (int Row = 0; Row < Table->rowCount(); ++Row) {
+            QTableWidgetItem *Position = Table->item(Row, cPosition);
+            if (Position->data(TargetRole).toULongLong() != Index)
+                continue;
+            Table->setSortingEnabled(false);
+            Position->setData(InspectionRole, QVariant::fromValue(Inspection));
+            for (const auto &[Column, Cell] : Cells(*Inspection, FKeywords))
+                Table->setItem(Row, Column, Cell);
+            Table->setSortingEnabled(true);
+            break;
+        }
+        ++FDone;
+        Progress->setValue(int(FDone));
+        ShowCount();
+    });
+}
+
+void TAuditWindow::ShowCount()
+{
+    Count->setText(QStringLiteral("%1 of %2 pages").arg(FDone).arg(FTargets.size()));
+}
+
+void TAuditWindow::End(const QString &Failure)
+{
+    StopButton->setEnabled(false);
+    const QString Left = Failure.isEmpty() ? QStringLiteral("stopped") : Failure;
+    for (int Row = 0; Row < Table->rowCount(); ++Row)
+        if (!InspectionOf(Row))
+            Table->item(Row, cStatus)->setText(Left);
+    emit Finished();
+}
+
+void TAuditWindow::ShowRowMenu(const QPoint &At)
+{
+    const int Row = Table->rowAt(At.y());
+    if (Row < 0)
+        return;
+    const QString URL = Table->item(Row, cURL)->text();
+    QMenu Menu(this);
+    Menu.addAction(QStringLiteral("Open in browser"), this,
+                   [URL] { QDesktopServices::openUrl(QUrl(URL)); });
+    Menu.addAction(QStringLiteral("Copy URL"), this,
+                   [URL] { QApplication::clipboard()->setText(URL); });
+    Menu.addAction(QStringLiteral("Page report"), this, [this, Row] { ShowPageReport(Row); })
+        ->setEnabled(InspectionOf(Row) != nullptr);
+    Menu.exec(Table->viewport()->mapToGlobal(At));
+}
+
+void TAuditWindow::ShowPageReport(int Row)
+{
+    Guarded([&] {
+        if (!FReportWindow)
+            FReportWindow = new TPageReportWindow(this);
+        FReportWindow->ShowInspection(Table->item(Row, cURL)->text(), InspectionOf(Row));
+        FReportWindow->show();
+        FReportWindow->raise();
+        FReportWindow->activateWindow();
+    });
+}
+
+void TAuditWindow::closeEvent(QCloseEvent *Event)
+{
+    Stop();
+    QWidget::closeEvent(Event);
+}
+
+void TAuditWindow::keyPressEvent(QKeyEvent *Event)
+{
+    if (Event->key() == Qt::Key_Escape && Event->modifiers() == Qt::NoModifier) {
+        if (Running())
+            Stop();
+        else
+            close();
+        return;
+    }
+    QWidget::keyPressEvent(Event);
+}
+
+std::vector<TAuditTarget> AuditTargets(const std::vector<TPageReport> &Reports)
+{
+    std::vector<TAuditTarget> Targets;
+    for (const TPageReport &Report : Reports)
+        for (const TRankedResult &Result : Report.Results)
+            Targets.push_back({int(Targets.size()) + 1, Result.Link});
+    return Targets;
+}
+
+void ShowAudit(QPointer<TAuditWindow> &Window, QWidget *Parent,
+               const std::vector<TPageReport> &Reports, const QString &Keywords,
+               const std::string &CAFile)
+{
+    Guarded([&] {
+        if (!Window)
+            Window = new TAuditWindow(Parent);
+        if (!Window->Running()) {
+            TStringList Split;
+            SplitDelimited(' ', Keywords.toStdString(), Split);
+            Window->Audit(AuditTargets(Reports), std::vector<std::string>(Split.begin(), Split.end()),
+                          CAFile);
+        }
+        Window->show();
+        Window->raise();
+        Window->activateWindow();
+    });
+}

@@ -1,0 +1,110 @@
+// TAuditWindow: the audit, a window of its own beside the main window. It fetches the page of
+// every result it is given, side by side (TAuditRun), and lists one row per result as its page
+// arrives: its way there, time and size, title and description with their widths as the
+// engine's result would show them, H1, canonical, whether it is indexable and why not,
+// hreflang, Open Graph, structured data and which of the typed keywords it uses where. Cells
+// a site's owner should look at are marked, with the reason as their tooltip.
+//
+// Stop, Esc and closing the window (or the main window) cancel every fetch at once. The table
+// sorts by any column; its row menu opens a page in the browser, copies its URL or opens its
+// page report. Ctrl+C copies the selected rows, "Copy all" and "Copy all as Markdown" every
+// row. Everything in it that came from the web is plain text.
+#pragma once
+
+#include "ResultPageReport.h"
+
+#include <QPointer>
+#include <QTableWidget>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class TAuditRun;
+class TPageReportWindow;
+struct TInspection;
+
+// The pixel widths past which an engine's result cuts a title (Arial 20 px) or a description
+// (Arial 14 px) with "...", as SEO tools measure them.
+inline constexpr int TitlePixelLimit = 580;
+inline constexpr int DescriptionPixelLimit = 990;
+
+// A result to audit: its position in the engine's ranking and the page it leads to.
+struct TAuditTarget
+{
+    int Position = 0;
+    std::string URL;
+};
+
+// The table: Ctrl+C copies the selected rows as tab-separated text, in the order shown.
+class TAuditTable : public QTableWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TAuditTable(QWidget *parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent *Event) override;
+};
+
+class TAuditWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TAuditWindow(QWidget *parent = nullptr);
+    ~TAuditWindow() override;
+
+    // Starts the audit of Targets afresh, ending one that runs. Keywords are the typed ones;
+    // CAFile: see TFetchOptions.
+    void Audit(std::vector<TAuditTarget> Targets, std::vector<std::string> Keywords,
+               std::string CAFile);
+    bool Running() const;
+    // Cancels every fetch; the rows that arrived stay.
+    void Stop();
+
+    // The inspection of the page in the table's Row, or null while it is being fetched.
+    std::shared_ptr<const TInspection> InspectionOf(int Row) const;
+
+    TAuditTable *Table = nullptr;
+    QProgressBar *Progress = nullptr;
+    QLabel *Count = nullptr; // "12 of 20 pages"
+    QPushButton *StopButton = nullptr;
+    QPushButton *CopyAll = nullptr;
+    QPushButton *CopyMarkdown = nullptr;
+
+signals:
+    // The audit ended: every page arrived, or it was stopped.
+    void Finished();
+
+protected:
+    void closeEvent(QCloseEvent *Event) override;
+    void keyPressEvent(QKeyEvent *Event) override;
+
+private:
+    void ShowPage(std::size_t Index, std::shared_ptr<const TInspection> Inspection);
+    void ShowCount();
+    void End(const QString &Failure);
+    void ShowRowMenu(const QPoint &At);
+    void ShowPageReport(int Row);
+
+    std::vector<TAuditTarget> FTargets;
+    std::vector<std::string> FKeywords;
+    std::size_t FDone = 0;
+    std::unique_ptr<TAuditRun> FRun;
+    QPointer<TPageReportWindow> FReportWindow;
+};
+
+// The engine's results on the result pages of a search, in its order, numbered across pages.
+std::vector<TAuditTarget> AuditTargets(const std::vector<TPageReport> &Reports);
+
+// Brings Window (made as a window of Parent when there is none) to the front, auditing
+// Reports anew with the typed Keywords unless an audit runs there. CAFile: see TFetchOptions.
+void ShowAudit(QPointer<TAuditWindow> &Window, QWidget *Parent,
+               const std::vector<TPageReport> &Reports, const QString &Keywords,
+               const std::string &CAFile);
