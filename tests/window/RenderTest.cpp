@@ -1,0 +1,239 @@
+// Renders in the real page loader against the fixture's scripted sites: what the scripts
+// change, the bound of a page that never goes quiet, the phone, the refused schemes, a helper
+// killed during a render, and a render beside a search.
+#include "FixtureScriptSites.h"
+#include "RenderComparison.h"
+#include "WindowTestSupport.h"
+
+#include <QtTest>
+
+#include <signal.h>
+
+#include <optional>
+
+namespace {
+
+using C = TFactChange;
+
+std::optional<TRendered> Render(TWebBrowser &Browser, const std::string &URL, bool Phone = false)
+{
+    std::optional<TRendered> Answer;
+    Browser.Render(QString::fromStdString(URL), Phone,
+                   [&Answer](const TRendered &Rendered) { Answer = Rendered; });
+    if (!QTest::qWaitFor([&Answer] { return Answer.has_value(); }, 40000))
+        return std::nullopt;
+    return Answer;
+}
+
+// The rendered page's facts beside those of the page as the fixture serves it.
+TFactComparison Compared(std::string_view Served, const TRendered &Answer)
+{
+    return CompareFacts(ReadPageFacts(Served), ReadPageFacts(Answer.HTML.value_or("")));
+}
+
+std::string Served(std::string_view Path)
+{
+    const TFixtureResponse Response = FixtureScriptSite(Path);
+    std::string Bytes;
+    for (const TFixturePiece &Piece : Response.Pieces)
+        Bytes += Piece.Bytes;
+    return Bytes.substr(Bytes.find("\r\n\r\n") + 4);
+}
+
+const TFactRow *RowOf(const TFactComparison &Comparison, const std::string &Fact)
+{
+    for (const TFactRow &Row : Comparison.Rows)
+        if (Row.Fact == Fact)
+            return &Row;
+    return nullptr;
+}
+
+} // namespace
+
+class RenderTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void ScriptSetFactsShowAsChanged();
+    void PageWithoutScriptsShowsNoChange();
+    void PageThatNeverGoesQuietEndsAtTheBoundWithWhatItHas();
+    void PhoneRenderSendsTheMobileAgentAndSeesTheMobileViewport_data();
+    void PhoneRenderSendsTheMobileAgentAndSeesTheMobileViewport();
+    void OtherSchemesAreRefused();
+    void PageThatGoesToAFileStaysWhereItIs();
+    void HelperKilledDuringARenderFailsItAndTheNextRenderStartsANewOne();
+    void RenderAnswerDuringASearchsWaitDoesNotEndIt();
+};
+
+void RenderTest::ScriptSetFactsShowAsChanged()
+{
+    TFixtureServer Server;
+    TWebBrowser Browser;
+    const std::optional<TRendered> Answer =
+        Render(Browser, Server.BaseURL() + "/scripted/sets-facts.html");
+
+    QVERIFY(Answer);
+    QCOMPARE(Answer->Failure, TRenderFailure::None);
+    QVERIFY(!Answer->CutShort);
+    QCOMPARE(Answer->FinalURL, Server.BaseURL() + "/scripted/sets-facts.html");
+    const TFactComparison Comparison =
+        Compared(Served("/scripted/sets-facts.html"), *Answer);
+    QCOMPARE(*RowOf(Comparison, "title"),
+             (TFactRow{"title", "Served title", "Rendered title", C::Changed}));
+    QCOMPARE(*RowOf(Comparison, "canonical"),
+             (TFactRow{"canonical", "", "https://scripted.example/canonical", C::Added}));
+    QCOMPARE(*RowOf(Comparison, "description"),
+             (TFactRow{"description", "", "Set by the script", C::Added}));
+    QCOMPARE(QString::fromStdString(ComparisonSummary(Comparison)),
+             QStringLiteral("Scripts changed 4 of 8 facts: 1 changed, 3 added, 0 removed"));
+}
+
+void RenderTest::PageWithoutScriptsShowsNoChange()
+{
+    TFixtureServer Server;
+    TWebBrowser Browser;
+    const std::optional<TRendered> Answer = Render(Browser, Server.BaseURL() + "/site/meta.html");
+
+    QVERIFY(Answer);
+    QCOMPARE(Answer->Failure, TRenderFailure::None);
+    const TFactComparison Comparison = Compared(FixtureSitePage, *Answer);
+    QCOMPARE(QString::fromStdString(ComparisonSummary(Comparison)),
+             QStringLiteral("Scripts changed none of the 11 facts"));
+}
+
+void RenderTest::PageThatNeverGoesQuietEndsAtTheBoundWithWhatItHas()
+{
+    TFixtureServer Server;
+    TWebBrowser Browser;
+    const std::optional<TRendered> Answer =
+        Render(Browser, Server.BaseURL() + "/scripted/never-quiet.html");
+
+    QVERIFY(Answer);
+    QCOMPARE(Answer->Failure, TRenderFailure::None);
+    QVERIFY(Answer->CutShort);
+    QCOMPARE(ReadPageFacts(*Answer->HTML).Title, "Still busy");
+    QVERIFY(RequestCount(Server, "/scripted/tick.txt") > 10);
+}
+
+void RenderTest::PhoneRenderSendsTheMobileAgentAndSeesTheMobileViewport_data()
+{
+    QTest::addColumn<bool>("Phone");
+    QTest::addColumn<QString>("Viewport");
+    QTest::addColumn<bool>("Mobile");
+    QTest::newRow("phone") << true << "412x915@2.6" << true;
+    QTest::newRow("desktop") << false << "1366x768@1" << false;
+}
+
+void RenderTest::PhoneRenderSendsTheMobileAgentAndSeesTheMobileViewport()
+{
+    QFETCH(bool, Phone);
+    QFETCH(QString, Viewport);
+    QFETCH(bool, Mobile);
+    TFixtureServer Server;
+    TWebBrowser Browser;
+    const std::optional<TRendered> Answer =
+        Render(Browser, Server.BaseURL() + "/scripted/viewport.html", Phone);
+
+    QVERIFY(Answer);
+    QCOMPARE(Answer->Failure, TRenderFailure::None);
+    QString Seen, Agent;
+    for (const TMetaTag &Tag : ReadPageFacts(*Answer->HTML).MetaTags) {
+        if (Tag.Name == "seen-viewport")
+            Seen = QString::fromStdString(Tag.Content);
+        if (Tag.Name == "seen-agent")
+            Agent = QString::fromStdString(Tag.Content);
+    }
+    QCOMPARE(Seen, Viewport);
+    QCOMPARE(Agent.contains(QStringLiteral(" Mobile Safari/")), Mobile);
+    QString Sent;
+    for (const std::string &Request : Server.Requests())
+        if (Request.starts_with("GET /scripted/viewport.html "))
+            Sent = QString::fromStdString(Request);
+    QVERIFY(Sent.contains(QStringLiteral("User-Agent: ") + Agent + QStringLiteral("\r\n")));
+}
+
+void RenderTest::OtherSchemesAreRefused()
+{
+    TWebBrowser Browser;
+    const std::optional<TRendered> Answer = Render(Browser, "file:///etc/hostname");
+
+    QVERIFY(Answer);
+    QCOMPARE(Answer->Failure, TRenderFailure::RefusedScheme);
+    QVERIFY(!Answer->HTML);
+    QCOMPARE(Answer->FinalURL, "file:///etc/hostname");
+    QCOMPARE(Answer->FailureReason,
+             "Only http and https pages are rendered, not file: file:///etc/hostname");
+}
+
+// The browser refuses it before the render's own check would: the page stays where it is.
+void RenderTest::PageThatGoesToAFileStaysWhereItIs()
+{
+    TFixtureServer Server;
+    TWebBrowser Browser;
+    const std::optional<TRendered> Answer =
+        Render(Browser, Server.BaseURL() + "/scripted/to-file.html");
+
+    QVERIFY(Answer);
+    QCOMPARE(Answer->Failure, TRenderFailure::None);
+    QCOMPARE(Answer->FinalURL, Server.BaseURL() + "/scripted/to-file.html");
+    QCOMPARE(ReadPageFacts(*Answer->HTML).Title, "Going local");
+}
+
+void RenderTest::HelperKilledDuringARenderFailsItAndTheNextRenderStartsANewOne()
+{
+    TFixtureServer Server;
+    TWebBrowser Browser;
+    pid_t Killed = 0;
+    TOnRequest AtPage(Server, "/scripted/never-quiet.html", 1, [&] {
+        Killed = pid_t(Browser.HelperProcessId());
+        kill(Killed, SIGKILL);
+    });
+    const std::optional<TRendered> Failed =
+        Render(Browser, Server.BaseURL() + "/scripted/never-quiet.html");
+
+    QVERIFY(Failed);
+    QCOMPARE(Failed->Failure, TRenderFailure::HelperNotRunning);
+    QCOMPARE(Failed->FailureReason, "The page loader stopped: it crashed or was killed");
+
+    const std::optional<TRendered> Next = Render(Browser, Server.BaseURL() + "/site/meta.html");
+    QVERIFY(Next);
+    QCOMPARE(Next->Failure, TRenderFailure::None);
+    QVERIFY(Browser.HelperProcessId() != Killed);
+}
+
+// A render asked and answered while the search's page 1 loads slowly.
+void RenderTest::RenderAnswerDuringASearchsWaitDoesNotEndIt()
+{
+    TWindowOnFixture Window(QStringLiteral("slow"));
+    auto &[Server, Form, Boxes] = Window;
+    std::optional<TRendered> Answer;
+    QString StatusAtAnswer;
+    int RowsAtAnswer = -1;
+    TOnRequest AtPage1(Server, "/search", 1, [&] {
+        Form.WebBrowser1->Render(QString::fromStdString(Server.BaseURL() + "/site/meta.html"),
+                                 false, [&](const TRendered &Rendered) {
+                                     Answer = Rendered;
+                                     StatusAtAnswer = Form.Label3->text();
+                                     RowsAtAnswer = Form.ListView1->topLevelItemCount();
+                                 });
+    });
+
+    QTest::mouseClick(Form.Button1, Qt::LeftButton);
+
+    QVERIFY(Answer);
+    QCOMPARE(Answer->Failure, TRenderFailure::None);
+    QCOMPARE(StatusAtAnswer, QStringLiteral("Searching Google, with slow - page 1"));
+    QCOMPARE(RowsAtAnswer, 0);
+    QVERIFY(Boxes.Seen.isEmpty());
+    QCOMPARE(RowsOf(Form.ListView1),
+             RankedRows(Server.KeptLinks(1), 1) + RankedRows(Server.KeptLinks(2), 11));
+    VerifyIdle(Form);
+}
+
+int main(int argc, char **argv)
+{
+    return WindowTestMain<RenderTest>(argc, argv);
+}
+
+#include "RenderTest.moc"
