@@ -344,7 +344,8 @@ void PageReportTest::RowMenuRunsTheCommands()
     });
     QTest::keyClick(Form.ListView1, Qt::Key_Menu);
 
-    QCOMPARE(Entries.mid(4), QStringList({"-", "Get meta tags", HTTPS, "Page report"}));
+    QCOMPARE(Entries.mid(4), QStringList({"-", "Get meta tags", HTTPS, "Page report",
+                                          "Render the page", "Render as a phone"}));
     QTRY_COMPARE(Form.RichEdit1->toPlainText(), SitePageTags);
     QTRY_COMPARE(Form.Label3->text(), QStringLiteral("Idle...."));
 

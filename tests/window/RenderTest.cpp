@@ -1,10 +1,15 @@
 // Renders in the real page loader against the fixture's scripted sites: what the scripts
 // change, the bound of a page that never goes quiet, the phone, the refused schemes, a helper
-// killed during a render, and a render beside a search.
+// killed during a render, a render beside a search, and the page report's comparison.
+#include "FactComparison.h"
 #include "FixtureScriptSites.h"
+#include "PageReportWindow.h"
 #include "RenderComparison.h"
 #include "WindowTestSupport.h"
 
+#include <QClipboard>
+#include <QLabel>
+#include <QTableWidget>
 #include <QtTest>
 
 #include <signal.h>
@@ -64,6 +69,7 @@ private slots:
     void PageThatGoesToAFileStaysWhereItIs();
     void HelperKilledDuringARenderFailsItAndTheNextRenderStartsANewOne();
     void RenderAnswerDuringASearchsWaitDoesNotEndIt();
+    void RowMenuRendersBesideThePageAsFetchedAndCopyAllCopiesBoth();
 };
 
 void RenderTest::ScriptSetFactsShowAsChanged()
@@ -229,6 +235,44 @@ void RenderTest::RenderAnswerDuringASearchsWaitDoesNotEndIt()
     QCOMPARE(RowsOf(Form.ListView1),
              RankedRows(Server.KeptLinks(1), 1) + RankedRows(Server.KeptLinks(2), 11));
     VerifyIdle(Form);
+}
+
+// The row has not been fetched: the menu's command fetches it first, then renders.
+void RenderTest::RowMenuRendersBesideThePageAsFetchedAndCopyAllCopiesBoth()
+{
+    TFixtureServer Server;
+    TForm1 Form;
+    TMessageBoxAnswerer Boxes;
+    ListRows(Form, {QString::fromStdString(Server.BaseURL() + "/scripted/sets-facts.html")});
+    Form.show();
+    Form.ListView1->setFocus();
+    Form.ListView1->setCurrentItem(Form.ListView1->topLevelItem(0));
+    OnNextMenu(this, [](QMenu &Menu) { Choose(Menu, QStringLiteral("Render the page")); });
+    QTest::keyClick(Form.ListView1, Qt::Key_Menu);
+
+    TPageReportWindow *Report = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((Report = Form.findChild<TPageReportWindow *>()) &&
+                                 Report->Rendering->Facts->rowCount() > 0,
+                             40000);
+    const TRenderComparison &Rendering = *Report->Rendering;
+    QCOMPARE(Rendering.Summary->text(),
+             QStringLiteral("Scripts changed 4 of 8 facts: 1 changed, 3 added, 0 removed"));
+    const auto Row = [&Rendering](int Index) {
+        QStringList Cells;
+        for (int Column = 0; Column < Rendering.Facts->columnCount(); ++Column)
+            Cells << Rendering.Facts->item(Index, Column)->text();
+        return Cells;
+    };
+    QCOMPARE(Row(0), QStringList({"title", "Served title", "Rendered title", "changed"}));
+    QCOMPARE(Row(2), QStringList({"robots", "", "", ""}));
+    QVERIFY(Rendering.Facts->item(0, 1)->background() != Rendering.Facts->item(2, 1)->background());
+    QVERIFY(Boxes.Seen.isEmpty());
+
+    QTest::mouseClick(Report->CopyAll, Qt::LeftButton);
+    const QString Copied = QApplication::clipboard()->text();
+    QVERIFY(Copied.contains(QStringLiteral("\nScripts changed 4 of 8 facts: 1 changed, 3 added, "
+                                           "0 removed\nFact\tServed\tRendered\tChange\n"
+                                           "title\tServed title\tRendered title\tchanged\n")));
 }
 
 int main(int argc, char **argv)

@@ -199,6 +199,18 @@ void TForm1::ShowPageReport()
     FInspections->ShowReport();
 }
 
+void TForm1::RenderPage()
+{
+    if (!FInspections->RenderInReport(false))
+        GetMetaTagsOverHTTPS();
+}
+
+void TForm1::RenderPageAsPhone()
+{
+    if (!FInspections->RenderInReport(true))
+        GetMetaTagsOverHTTPS();
+}
+
 std::size_t TForm1::PageMetaTagCount() const
 {
     return FRowInspection->PageMetaTagCount();

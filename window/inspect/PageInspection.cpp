@@ -3,6 +3,7 @@
 #include "ErrorGuard.h"
 #include "HTTPClient.h"
 #include "PageReportWindow.h"
+#include "RenderComparison.h"
 
 #include <QApplication>
 #include <QKeySequence>
@@ -175,4 +176,15 @@ void TPageInspections::ShowReport()
         FReportWindow->raise();
         FReportWindow->activateWindow();
     });
+}
+
+bool TPageInspections::RenderInReport(bool Phone)
+{
+    ShowReport();
+    const QTreeWidgetItem *Row = SelectedRow();
+    if (!FReportWindow || !Row)
+        return true;
+    FReportWindow->Rendering->Render(Phone);
+    const std::shared_ptr<const TInspection> Fetched = Of(*Row);
+    return Fetched && Fetched->PageArrived;
 }

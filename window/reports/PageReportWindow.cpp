@@ -1,7 +1,9 @@
 #include "PageReportWindow.h"
 
 #include "PageInspection.h"
+#include "RenderComparison.h"
 #include "TableCopies.h"
+#include "WebBrowser.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -156,9 +158,13 @@ TPageReportWindow::TPageReportWindow(QWidget *parent) : QWidget(parent, Qt::Wind
     auto *Buttons = new QHBoxLayout;
     Buttons->addStretch();
     Buttons->addWidget(CopyAll);
+    Rendering = new TRenderComparison(
+        [this] { return parentWidget() ? parentWidget()->findChild<TWebBrowser *>() : nullptr; },
+        this);
     auto *Layout = new QVBoxLayout(this);
     Layout->addWidget(Summary, 3);
     Layout->addWidget(MetaTags, 2);
+    Layout->addWidget(Rendering, 2);
     Layout->addLayout(Buttons);
 }
 
@@ -166,6 +172,7 @@ void TPageReportWindow::ShowInspection(const QString &RowURL,
                                        std::shared_ptr<const TInspection> Inspection)
 {
     Summary->setPlainText(ReportText(RowURL, Inspection.get()));
+    Rendering->SetServed(RowURL, Inspection);
     MetaTags->setRowCount(0);
     if (!Inspection)
         return;
@@ -186,5 +193,8 @@ QString TPageReportWindow::AllText() const
         Summary->toPlainText() + QStringLiteral("\n\n") + TableHeader.join(u'\t') + u'\n';
     for (int Row = 0; Row < MetaTags->rowCount(); ++Row)
         Text += TabSeparatedRow(*MetaTags, Row) + u'\n';
+    const QString Rendered = Rendering->AllText();
+    if (!Rendered.isEmpty())
+        Text += u'\n' + Rendered;
     return Text;
 }

@@ -15,6 +15,7 @@
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
+class TRenderComparison;
 struct TInspection;
 
 class TPageReportWindow : public QWidget
@@ -34,4 +35,6 @@ public:
     QPlainTextEdit *Summary = nullptr;
     QTableWidget *MetaTags = nullptr;
     QPushButton *CopyAll = nullptr;
+    // The page as served beside the page as rendered; "Copy all" copies it last.
+    TRenderComparison *Rendering = nullptr;
 };

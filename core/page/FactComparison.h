@@ -10,6 +10,7 @@
 #pragma once
 
 #include "PageFacts.h"
+#include "PageLoaderProtocol.h"
 
 #include <cstddef>
 #include <string>
@@ -50,3 +51,6 @@ std::string ComparisonSummary(const TFactComparison &Comparison);
 
 // "changed", "added", "removed", or empty for a fact that is the same.
 const char *ChangeName(TFactChange Change);
+
+// Why a render gave no document, for the report: its kind in words, then Reason.
+std::string RenderFailureSentence(TRenderFailure Failure, const std::string &Reason);

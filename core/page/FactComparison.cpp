@@ -1,4 +1,4 @@
-#include "RenderComparison.h"
+#include "FactComparison.h"
 
 #include <algorithm>
 #include <utility>
@@ -144,4 +144,33 @@ const char *ChangeName(TFactChange Change)
         break;
     }
     return "";
+}
+
+std::string RenderFailureSentence(TRenderFailure Failure, const std::string &Reason)
+{
+    const char *Kind = "The render failed";
+    switch (Failure) {
+    case TRenderFailure::TimedOut:
+        Kind = "The render timed out";
+        break;
+    case TRenderFailure::RendererCrashed:
+        Kind = "The page crashed the browser's renderer";
+        break;
+    case TRenderFailure::RefusedScheme:
+        Kind = "The render was refused";
+        break;
+    case TRenderFailure::LoadFailed:
+        Kind = "The browser could not load the page";
+        break;
+    case TRenderFailure::TooLarge:
+        Kind = "The rendered page is too large to compare";
+        break;
+    case TRenderFailure::HelperNotRunning:
+        Kind = "The page loader is not running";
+        break;
+    case TRenderFailure::None:
+    case TRenderFailure::Count:
+        break;
+    }
+    return std::string(Kind) + ": " + Reason;
 }

@@ -1,4 +1,4 @@
-#include "RenderComparison.h"
+#include "FactComparison.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ constexpr const char *RenderedPage =
     "<script type=\"application/ld+json\">{\"@type\": \"Product\"}</script>"
     "</head><body><h1>Shop</h1><h1>Red shoes</h1></body></html>";
 
-TEST(RenderComparison, ScriptSetFactsAreMarkedAndCounted)
+TEST(FactComparison, ScriptSetFactsAreMarkedAndCounted)
 {
     const TFactComparison Comparison =
         CompareFacts(ReadPageFacts(ServedPage), ReadPageFacts(RenderedPage));
@@ -49,7 +49,7 @@ TEST(RenderComparison, ScriptSetFactsAreMarkedAndCounted)
               "Scripts changed 9 of 12 facts: 3 changed, 4 added, 2 removed");
 }
 
-TEST(RenderComparison, APageWithoutScriptsShowsNoChange)
+TEST(FactComparison, APageWithoutScriptsShowsNoChange)
 {
     const TFactComparison Comparison =
         CompareFacts(ReadPageFacts(ServedPage), ReadPageFacts(ServedPage));
@@ -58,7 +58,7 @@ TEST(RenderComparison, APageWithoutScriptsShowsNoChange)
     EXPECT_EQ(ComparisonSummary(Comparison), "Scripts changed none of the 11 facts");
 }
 
-TEST(RenderComparison, ValuesOfOneKeyAreOneRow)
+TEST(FactComparison, ValuesOfOneKeyAreOneRow)
 {
     const TFactComparison Comparison = CompareFacts(
         ReadPageFacts("<meta name=\"robots\" content=\"index\">"),
@@ -68,6 +68,20 @@ TEST(RenderComparison, ValuesOfOneKeyAreOneRow)
     EXPECT_EQ(Comparison.Rows.back(),
               (TFactRow{"meta name=\"robots\"", "index", "index\nnoindex", TFactChange::Changed}));
     EXPECT_EQ(Comparison.Rows[2], (TFactRow{"robots", "index", "index", TFactChange::Same}));
+}
+
+TEST(FactComparison, FailuresSayTheirKind)
+{
+    const std::pair<TRenderFailure, const char *> Cases[] = {
+        {TRenderFailure::TimedOut, "The render timed out: why"},
+        {TRenderFailure::RendererCrashed, "The page crashed the browser's renderer: why"},
+        {TRenderFailure::RefusedScheme, "The render was refused: why"},
+        {TRenderFailure::LoadFailed, "The browser could not load the page: why"},
+        {TRenderFailure::TooLarge, "The rendered page is too large to compare: why"},
+        {TRenderFailure::HelperNotRunning, "The page loader is not running: why"},
+    };
+    for (const auto &[Failure, Sentence] : Cases)
+        EXPECT_EQ(RenderFailureSentence(Failure, "why"), Sentence);
 }
 
 } // namespace
