@@ -1,12 +1,14 @@
 // Renders in the real page loader against the fixture's scripted sites: what the scripts
 // change, the bound of a page that never goes quiet, the phone, the refused schemes, a helper
 // killed during a render, a render beside a search, and the page report's comparison.
+#include "AuditWindow.h"
 #include "FactComparison.h"
 #include "FixtureScriptSites.h"
 #include "PageReportWindow.h"
 #include "RenderComparison.h"
 #include "WindowTestSupport.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
 #include <QTableWidget>
@@ -70,6 +72,7 @@ private slots:
     void HelperKilledDuringARenderFailsItAndTheNextRenderStartsANewOne();
     void RenderAnswerDuringASearchsWaitDoesNotEndIt();
     void RowMenuRendersBesideThePageAsFetchedAndCopyAllCopiesBoth();
+    void AuditCountsTheFactsChangedByScripts();
 };
 
 void RenderTest::ScriptSetFactsShowAsChanged()
@@ -273,6 +276,36 @@ void RenderTest::RowMenuRendersBesideThePageAsFetchedAndCopyAllCopiesBoth()
     QVERIFY(Copied.contains(QStringLiteral("\nScripts changed 4 of 8 facts: 1 changed, 3 added, "
                                            "0 removed\nFact\tServed\tRendered\tChange\n"
                                            "title\tServed title\tRendered title\tchanged\n")));
+}
+
+void RenderTest::AuditCountsTheFactsChangedByScripts()
+{
+    TFixtureServer Server;
+    TForm1 Form;
+    TAuditWindow Audit(&Form);
+    Audit.RenderPages->setChecked(true);
+    Audit.Audit({{1, Server.BaseURL() + "/scripted/sets-facts.html"},
+                 {2, Server.BaseURL() + "/site/meta.html"},
+                 {3, Server.BaseURL() + "/scripted/noindex.html"}},
+                {}, {});
+
+    int Column = -1;
+    for (int I = 0; I < Audit.Table->columnCount(); ++I)
+        if (Audit.Table->horizontalHeaderItem(I)->text() == QStringLiteral("Changed by scripts"))
+            Column = I;
+    QVERIFY(Column >= 0);
+    const auto Cell = [&](int Row) { return Audit.Table->item(Row, Column); };
+    const auto Counted = [&](int Row) {
+        return Cell(Row) && Cell(Row)->text() != QStringLiteral("rendering");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(Counted(0) && Counted(1) && Counted(2), 40000);
+    QCOMPARE(Cell(0)->text(), QStringLiteral("4"));
+    QCOMPARE(Cell(0)->toolTip(),
+             QStringLiteral("title (changed)\ndescription (added)\ncanonical (added)\n"
+                            "meta name=\"description\" (added)"));
+    QCOMPARE(Cell(1)->text(), QStringLiteral("0"));
+    QCOMPARE(Cell(1)->toolTip(), QString());
+    QCOMPARE(Cell(2)->text(), QStringLiteral("2"));
 }
 
 int main(int argc, char **argv)

@@ -1,6 +1,5 @@
 #include "RenderComparison.h"
 
-#include "FactComparison.h"
 #include "PageInspection.h"
 #include "TableCopies.h"
 #include "WebBrowser.h"
@@ -23,6 +22,16 @@ const QStringList TableHeader = {QStringLiteral("Fact"), QStringLiteral("Served"
 const QColor ChangedRow(255, 236, 179);
 
 } // namespace
+
+TFactComparison CompareRendered(const TInspection &Served, const std::string &HTML,
+                                std::string &FactsFailure)
+{
+    TInspection Rendered;
+    Rendered.Headers = Served.Headers;
+    ReadFacts(HTML, Rendered);
+    FactsFailure = Rendered.FactsFailure;
+    return CompareFacts(Served.Facts, Rendered.Facts);
+}
 
 TRenderComparison::TRenderComparison(std::function<TWebBrowser *()> Browser, QWidget *parent)
     : QWidget(parent), FBrowser(std::move(Browser))
@@ -113,17 +122,14 @@ void TRenderComparison::Show(const TRendered &Answer, bool Phone)
             QString::fromStdString(RenderFailureSentence(Answer.Failure, Answer.FailureReason)));
         return;
     }
-    // The rendered page is read as the served one was, with its headers and within its limits.
-    TInspection Rendered;
-    Rendered.Headers = FServed->Headers;
-    ReadFacts(*Answer.HTML, Rendered);
-    const TFactComparison Comparison = CompareFacts(FServed->Facts, Rendered.Facts);
+    std::string FactsFailure;
+    const TFactComparison Comparison = CompareRendered(*FServed, *Answer.HTML, FactsFailure);
     QString Line = QString::fromStdString(ComparisonSummary(Comparison)) +
                    (Phone ? QStringLiteral(", as a phone") : QString());
     if (Answer.CutShort)
         Line += QStringLiteral("; the render was cut short at 20 s, its network never quiet");
-    if (!Rendered.FactsFailure.empty())
-        Line += QStringLiteral("; ") + QString::fromStdString(Rendered.FactsFailure);
+    if (!FactsFailure.empty())
+        Line += QStringLiteral("; ") + QString::fromStdString(FactsFailure);
     Summary->setText(Line);
     Facts->setRowCount(int(Comparison.Rows.size()));
     for (int Row = 0; Row < Facts->rowCount(); ++Row) {

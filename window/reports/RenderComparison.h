@@ -9,6 +9,8 @@
 // row, makes the answer of an older one nobody's. Everything shown is plain text.
 #pragma once
 
+#include "FactComparison.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -22,6 +24,12 @@ class QTableWidget;
 class TWebBrowser;
 struct TInspection;
 struct TRendered;
+
+// The facts of Served's page beside those of its render's HTML, read as the page was: with
+// its headers and within the fetch's limits. FactsFailure receives why the rendered page's
+// facts could not be read, if they could not.
+TFactComparison CompareRendered(const TInspection &Served, const std::string &HTML,
+                                std::string &FactsFailure);
 
 class TRenderComparison : public QWidget
 {
