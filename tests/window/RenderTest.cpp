@@ -32,6 +32,22 @@ std::optional<TRendered> Render(TWebBrowser &Browser, const std::string &URL, bo
     return Answer;
 }
 
+// A page loader of its own and the fixture it renders from.
+struct TRenderer
+{
+    std::optional<TRendered> Of(const std::string &Path, bool Phone = false)
+    {
+        return Render(Browser, Server.BaseURL() + Path, Phone);
+    }
+    bool Rendered(const std::optional<TRendered> &Answer) const
+    {
+        return Answer && Answer->Failure == TRenderFailure::None && Answer->HTML;
+    }
+
+    TFixtureServer Server;
+    TWebBrowser Browser;
+};
+
 // The rendered page's facts beside those of the page as the fixture serves it.
 TFactComparison Compared(std::string_view Served, const TRendered &Answer)
 {
@@ -77,15 +93,12 @@ private slots:
 
 void RenderTest::ScriptSetFactsShowAsChanged()
 {
-    TFixtureServer Server;
-    TWebBrowser Browser;
-    const std::optional<TRendered> Answer =
-        Render(Browser, Server.BaseURL() + "/scripted/sets-facts.html");
+    TRenderer Renderer;
+    const std::optional<TRendered> Answer = Renderer.Of("/scripted/sets-facts.html");
 
-    QVERIFY(Answer);
-    QCOMPARE(Answer->Failure, TRenderFailure::None);
+    QVERIFY(Renderer.Rendered(Answer));
     QVERIFY(!Answer->CutShort);
-    QCOMPARE(Answer->FinalURL, Server.BaseURL() + "/scripted/sets-facts.html");
+    QCOMPARE(Answer->FinalURL, Renderer.Server.BaseURL() + "/scripted/sets-facts.html");
     const TFactComparison Comparison =
         Compared(Served("/scripted/sets-facts.html"), *Answer);
     QCOMPARE(*RowOf(Comparison, "title"),
@@ -100,12 +113,10 @@ void RenderTest::ScriptSetFactsShowAsChanged()
 
 void RenderTest::PageWithoutScriptsShowsNoChange()
 {
-    TFixtureServer Server;
-    TWebBrowser Browser;
-    const std::optional<TRendered> Answer = Render(Browser, Server.BaseURL() + "/site/meta.html");
+    TRenderer Renderer;
+    const std::optional<TRendered> Answer = Renderer.Of("/site/meta.html");
 
-    QVERIFY(Answer);
-    QCOMPARE(Answer->Failure, TRenderFailure::None);
+    QVERIFY(Renderer.Rendered(Answer));
     const TFactComparison Comparison = Compared(FixtureSitePage, *Answer);
     QCOMPARE(QString::fromStdString(ComparisonSummary(Comparison)),
              QStringLiteral("Scripts changed none of the 11 facts"));
@@ -113,16 +124,13 @@ void RenderTest::PageWithoutScriptsShowsNoChange()
 
 void RenderTest::PageThatNeverGoesQuietEndsAtTheBoundWithWhatItHas()
 {
-    TFixtureServer Server;
-    TWebBrowser Browser;
-    const std::optional<TRendered> Answer =
-        Render(Browser, Server.BaseURL() + "/scripted/never-quiet.html");
+    TRenderer Renderer;
+    const std::optional<TRendered> Answer = Renderer.Of("/scripted/never-quiet.html");
 
-    QVERIFY(Answer);
-    QCOMPARE(Answer->Failure, TRenderFailure::None);
+    QVERIFY(Renderer.Rendered(Answer));
     QVERIFY(Answer->CutShort);
     QCOMPARE(ReadPageFacts(*Answer->HTML).Title, "Still busy");
-    QVERIFY(RequestCount(Server, "/scripted/tick.txt") > 10);
+    QVERIFY(RequestCount(Renderer.Server, "/scripted/tick.txt") > 10);
 }
 
 void RenderTest::PhoneRenderSendsTheMobileAgentAndSeesTheMobileViewport_data()
@@ -139,13 +147,10 @@ void RenderTest::PhoneRenderSendsTheMobileAgentAndSeesTheMobileViewport()
     QFETCH(bool, Phone);
     QFETCH(QString, Viewport);
     QFETCH(bool, Mobile);
-    TFixtureServer Server;
-    TWebBrowser Browser;
-    const std::optional<TRendered> Answer =
-        Render(Browser, Server.BaseURL() + "/scripted/viewport.html", Phone);
+    TRenderer Renderer;
+    const std::optional<TRendered> Answer = Renderer.Of("/scripted/viewport.html", Phone);
 
-    QVERIFY(Answer);
-    QCOMPARE(Answer->Failure, TRenderFailure::None);
+    QVERIFY(Renderer.Rendered(Answer));
     QString Seen, Agent;
     for (const TMetaTag &Tag : ReadPageFacts(*Answer->HTML).MetaTags) {
         if (Tag.Name == "seen-viewport")
@@ -156,7 +161,7 @@ void RenderTest::PhoneRenderSendsTheMobileAgentAndSeesTheMobileViewport()
     QCOMPARE(Seen, Viewport);
     QCOMPARE(Agent.contains(QStringLiteral(" Mobile Safari/")), Mobile);
     QString Sent;
-    for (const std::string &Request : Server.Requests())
+    for (const std::string &Request : Renderer.Server.Requests())
         if (Request.starts_with("GET /scripted/viewport.html "))
             Sent = QString::fromStdString(Request);
     QVERIFY(Sent.contains(QStringLiteral("User-Agent: ") + Agent + QStringLiteral("\r\n")));
@@ -178,14 +183,11 @@ void RenderTest::OtherSchemesAreRefused()
 // The browser refuses it before the render's own check would: the page stays where it is.
 void RenderTest::PageThatGoesToAFileStaysWhereItIs()
 {
-    TFixtureServer Server;
-    TWebBrowser Browser;
-    const std::optional<TRendered> Answer =
-        Render(Browser, Server.BaseURL() + "/scripted/to-file.html");
+    TRenderer Renderer;
+    const std::optional<TRendered> Answer = Renderer.Of("/scripted/to-file.html");
 
-    QVERIFY(Answer);
-    QCOMPARE(Answer->Failure, TRenderFailure::None);
-    QCOMPARE(Answer->FinalURL, Server.BaseURL() + "/scripted/to-file.html");
+    QVERIFY(Renderer.Rendered(Answer));
+    QCOMPARE(Answer->FinalURL, Renderer.Server.BaseURL() + "/scripted/to-file.html");
     QCOMPARE(ReadPageFacts(*Answer->HTML).Title, "Going local");
 }
 

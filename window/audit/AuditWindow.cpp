@@ -238,9 +238,7 @@ TAuditWindow::TAuditWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(Close, &QPushButton::clicked, this, &QWidget::close);
     connect(Table, &QWidget::customContextMenuRequested, this, &TAuditWindow::ShowRowMenu);
     RenderPages = new QCheckBox(QStringLiteral("Render pages too"), this);
-    FRenders = new TAuditRenders(
-        [this] { return parentWidget() ? parentWidget()->findChild<TWebBrowser *>() : nullptr; },
-        this);
+    FRenders = new TAuditRenders([this] { return PageLoaderOf(*this); }, this);
     connect(FRenders, &TAuditRenders::Rendered, this, &TAuditWindow::ShowRendered);
 
     auto *Status = new QHBoxLayout;

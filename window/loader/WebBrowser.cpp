@@ -337,3 +337,8 @@ void TWebBrowser::EndHelper(const QString &Reason)
     for (TPageLoaderMessage &Failure : Failures)
         Received(std::move(Failure));
 }
+
+TWebBrowser *PageLoaderOf(const QWidget &Window)
+{
+    return Window.parentWidget() ? Window.parentWidget()->findChild<TWebBrowser *>() : nullptr;
+}

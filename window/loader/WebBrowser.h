@@ -129,3 +129,7 @@ private:
 
     TLoadEnd FLastLoad;
 };
+
+// The page loader of the main window that Window was made for (its parent), or null: the
+// report windows render with it.
+TWebBrowser *PageLoaderOf(const QWidget &Window);

@@ -158,9 +158,7 @@ TPageReportWindow::TPageReportWindow(QWidget *parent) : QWidget(parent, Qt::Wind
     auto *Buttons = new QHBoxLayout;
     Buttons->addStretch();
     Buttons->addWidget(CopyAll);
-    Rendering = new TRenderComparison(
-        [this] { return parentWidget() ? parentWidget()->findChild<TWebBrowser *>() : nullptr; },
-        this);
+    Rendering = new TRenderComparison([this] { return PageLoaderOf(*this); }, this);
     auto *Layout = new QVBoxLayout(this);
     Layout->addWidget(Summary, 3);
     Layout->addWidget(MetaTags, 2);
