@@ -190,6 +190,7 @@ private slots:
     void ConsentIsRefusedWhereThePageAsksForIt_data();
     void ConsentIsRefusedWhereThePageAsksForIt();
     void AsRootWithTheSandboxTheBrowserDoesNotStartAndTheWindowStays();
+    void AsRootWithTheSandboxARenderFailsWithTheReason();
     void ClosingTheWindowDuringALoadLeavesNoHelper();
     void KilledWindowLeavesNoHelper();
 };
@@ -507,6 +508,26 @@ void WebBrowserTest::AsRootWithTheSandboxTheBrowserDoesNotStartAndTheWindowStays
                                "as a normal user"));
     QCOMPARE(SearchRequestCount(Window.Server), 0);
     QVERIFY(Window.Form.WebBrowser1->HelperProcessId() > 0); // it stays, and says so again
+}
+
+void WebBrowserTest::AsRootWithTheSandboxARenderFailsWithTheReason()
+{
+    if (geteuid() != 0)
+        QSKIP("only root has a sandbox that the browser cannot run with");
+    TWebBrowser Browser;
+    std::optional<TRendered> Answer;
+    {
+        TUnsetEnvironment NoSwitch("QTWEBENGINE_DISABLE_SANDBOX");
+        TUnsetEnvironment NoFlags("QTWEBENGINE_CHROMIUM_FLAGS");
+        Browser.Render(QStringLiteral("http://127.0.0.1:1/"), false,
+                       [&Answer](const TRendered &Rendered) { Answer = Rendered; });
+    }
+
+    QTRY_VERIFY_WITH_TIMEOUT(Answer.has_value(), 30000);
+    QCOMPARE(Answer->Failure, TRenderFailure::HelperNotRunning);
+    QCOMPARE(QString::fromStdString(Answer->FailureReason),
+             QStringLiteral("the browser cannot run as root with its sandbox; start Sorvane "
+                            "as a normal user"));
 }
 
 // In a child process of the test: the processes below it, written to the file Record.
