@@ -185,6 +185,7 @@ private slots:
     void HungHelperStoppedThenANewSearchListsItsRows();
     void StaleLoadEndDoesNotEndANestedSearchsWait();
     void HelperOfAnotherVersionFailsTheLoadNamingBoth();
+    void RendererKilledDuringARenderFailsItWithItsReason();
     void LoadsReportWhereTheyEndedAndWhy_data();
     void LoadsReportWhereTheyEndedAndWhy();
     void ConsentIsRefusedWhereThePageAsksForIt_data();
@@ -385,6 +386,32 @@ void WebBrowserTest::HelperOfAnotherVersionFailsTheLoadNamingBoth()
                             "both must come from the same installation"));
     QCOMPARE(SearchRequestCount(Window.Server), 0);
     VerifyIdle(Window.Form);
+}
+
+// Every renderer of the helper's browser is killed while a render waits for its page to go
+// quiet: the helper stays, and says why the render failed.
+void WebBrowserTest::RendererKilledDuringARenderFailsItWithItsReason()
+{
+    TFixtureServer Server;
+    TWebBrowser Browser;
+    int Killed = 0;
+    TOnRequest AtPage(Server, "/scripted/tick.txt", 1, [&] {
+        // The browser's zygotes are the helper's children; its renderers are theirs.
+        const pid_t Helper = pid_t(Browser.HelperProcessId());
+        for (const pid_t Process : Descendants(Helper))
+            if (const auto Stat = StateAndParent(Process); Stat && Stat->second != Helper)
+                Killed += kill(Process, SIGKILL) == 0;
+    });
+    std::optional<TRendered> Answer;
+    Browser.Render(QString::fromStdString(Server.BaseURL() + "/scripted/never-quiet.html"), false,
+                   [&Answer](const TRendered &Rendered) { Answer = Rendered; });
+
+    QTRY_VERIFY_WITH_TIMEOUT(Answer.has_value(), 30000);
+    QVERIFY(Killed > 0);
+    QCOMPARE(Answer->Failure, TRenderFailure::RendererCrashed);
+    QVERIFY2(Answer->FailureReason.starts_with("The page's renderer crashed or was killed"),
+             Answer->FailureReason.c_str());
+    QVERIFY(Browser.HelperProcessId() > 0);
 }
 
 void WebBrowserTest::LoadsReportWhereTheyEndedAndWhy_data()
