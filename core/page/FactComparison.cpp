@@ -67,7 +67,8 @@ struct TMergedRow
 
 void MergeInto(std::vector<TMergedRow> &Rows, const TKeyed &Side, std::string TMergedRow::*Value)
 {
-    for (const auto &[Key, Text] : Side) {
+    for (const std::pair<std::string, std::string> &Entry : Side) {
+        const std::string &Key = Entry.first;
         auto Row =
             std::find_if(Rows.begin(), Rows.end(), [&Key](const auto &R) { return R.Key == Key; });
         if (Row == Rows.end())
@@ -75,7 +76,7 @@ void MergeInto(std::vector<TMergedRow> &Rows, const TKeyed &Side, std::string TM
         std::string &Into = (*Row).*Value;
         if (!Into.empty())
             Into += '\n';
-        Into += Text;
+        Into += Entry.second;
     }
 }
 
