@@ -7,26 +7,12 @@
 #include "HTTPClient.h"
 #include "Unit1.h"
 
+#include "Resident.h"
+
 #include <QApplication>
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <fstream>
 #include <string>
-
-namespace {
-
-double ResidentMB()
-{
-    std::ifstream Statm("/proc/self/statm");
-    long Pages = 0;
-    long Resident = 0;
-    Statm >> Pages >> Resident;
-    return double(Resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {

@@ -29,6 +29,8 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 inline constexpr std::chrono::milliseconds HTTPConnectTimeout{5000};
 inline constexpr std::chrono::milliseconds HTTPReadTimeout{5000};
@@ -38,13 +40,25 @@ inline constexpr std::size_t HTTPLineLimit = 16384;
 inline constexpr std::size_t HTTPHeaderLimit = 256 * 1024;
 inline constexpr std::size_t HTTPBodyLimit = 64 * 1024 * 1024;
 
+// What a GET read of its answer's header, as it arrived: the status line's parts and every
+// field in order, its name as the server wrote it.
+struct THTTPAnswerHeader
+{
+    int Version = 0; // 10 for HTTP/1.0, 11 for HTTP/1.1
+    int Status = 0;  // 0 while no status line has been read
+    std::string Reason;
+    std::vector<std::pair<std::string, std::string>> Fields;
+};
+
 class THTTPClient
 {
 public:
     // Blocks until the body has arrived. Several calls may run at once on one client, from
     // different threads; they share the cookies. When *Cancel turns true the call ends
-    // within about 50 ms by throwing, also during the host-name lookup.
-    std::string Get(std::string_view URL, const std::atomic<bool> *Cancel = nullptr);
+    // within about 50 ms by throwing, also during the host-name lookup. *Header, where given,
+    // gets the answer's header as far as it was read, also when the call throws.
+    std::string Get(std::string_view URL, const std::atomic<bool> *Cancel = nullptr,
+                    THTTPAnswerHeader *Header = nullptr);
 
 private:
     TCookieStore FCookies;

@@ -23,8 +23,8 @@ std::string_view View(boost::beast::string_view S)
 } // namespace
 
 TGetResponseReader::TGetResponseReader(std::string_view URL, TCookieStore &Cookies,
-                                       const TGetTarget &Target)
-    : FURL(URL), FCookies(Cookies), FTarget(Target)
+                                       const TGetTarget &Target, THTTPAnswerHeader *Header)
+    : FURL(URL), FCookies(Cookies), FTarget(Target), FHeader(Header)
 {
     eager(true);
     header_limit(static_cast<std::uint32_t>(HTTPHeaderLimit));
@@ -189,14 +189,21 @@ void TGetResponseReader::Append(TText Piece)
     FBody.append(Piece.data(), Piece.size());
 }
 
-void TGetResponseReader::on_response_impl(int Code, TText Reason, int, TError &)
+void TGetResponseReader::on_response_impl(int Code, TText Reason, int Version, TError &)
 {
     FAnswer.Status = Code;
     FAnswer.Reason = View(Reason);
+    if (FHeader) {
+        FHeader->Version = Version;
+        FHeader->Status = Code;
+        FHeader->Reason = FAnswer.Reason;
+    }
 }
 
 void TGetResponseReader::on_field_impl(http::field Name, TText NameText, TText Value, TError &)
 {
+    if (FHeader)
+        FHeader->Fields.emplace_back(View(NameText), View(Value));
     // Cookies count whatever the outcome, as a browser keeps those of a redirect.
     if (Name == http::field::set_cookie) {
         FCookies.Store(View(Value), FTarget.Host, FTarget.Path(), CookieNow());

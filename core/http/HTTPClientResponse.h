@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Cookies.h"
+#include "HTTPClient.h"
 #include "HTTPClientRequest.h"
 
 #include <boost/asio/buffer.hpp>
@@ -19,8 +20,9 @@
 class TGetResponseReader final : private boost::beast::http::basic_parser<false>
 {
 public:
-    // URL, Cookies and Target must outlive the reader.
-    TGetResponseReader(std::string_view URL, TCookieStore &Cookies, const TGetTarget &Target);
+    // URL, Cookies, Target and *Header must outlive the reader; Header may be null.
+    TGetResponseReader(std::string_view URL, TCookieStore &Cookies, const TGetTarget &Target,
+                       THTTPAnswerHeader *Header = nullptr);
 
     // Room for the next read; Received then says how much of it the read filled.
     boost::asio::mutable_buffer Space();
@@ -58,6 +60,7 @@ private:
     std::string_view FURL;
     TCookieStore &FCookies;
     const TGetTarget &FTarget;
+    THTTPAnswerHeader *FHeader;
 
     // The received bytes that the parser has not taken yet.
     boost::beast::flat_buffer FBuffer;

@@ -200,7 +200,8 @@ std::vector<tcp::endpoint> Resolve(const TGetTarget &Target, std::string_view UR
 
 } // namespace
 
-std::string THTTPClient::Get(std::string_view URL, const std::atomic<bool> *Cancel)
+std::string THTTPClient::Get(std::string_view URL, const std::atomic<bool> *Cancel,
+                             THTTPAnswerHeader *Header)
 {
     const TGetTarget Target = ParseGetURL(URL);
     const std::string Request =
@@ -208,7 +209,7 @@ std::string THTTPClient::Get(std::string_view URL, const std::atomic<bool> *Canc
     TGetConnection Connection(URL, Cancel);
     Connection.Connect(Resolve(Target, URL, Cancel), Target.HostHeader());
     Connection.Send(Request);
-    TGetResponseReader Reader(URL, FCookies, Target);
+    TGetResponseReader Reader(URL, FCookies, Target, Header);
     while (!Reader.Complete()) {
         const std::size_t Count = Connection.Receive(Reader.Space(), Reader.BytesSoFar());
         if (Count == 0) {

@@ -162,6 +162,7 @@ std::size_t OnHeaderLine(char *Data, std::size_t Size, std::size_t Count, void *
                                StartsWithScheme(HopURL, "http://");
         Hops.push_back({std::string(HopURL), static_cast<int>(Status), {}, Downgrade});
         Headers.clear();
+        Transfer.Page.HeaderFields.clear();
         // "HTTP/1.1 200 OK": the reason follows the second blank, if there is one.
         const std::size_t Code = Line.find(' ');
         const std::size_t Blank = Code == std::string_view::npos ? Code : Line.find(' ', Code + 1);
@@ -169,11 +170,15 @@ std::size_t OnHeaderLine(char *Data, std::size_t Size, std::size_t Count, void *
     } else if (!Line.empty() && !Hops.empty()) {
         if ((Raw[0] == ' ' || Raw[0] == '\t') && !Headers.empty()) {
             // A folded line goes on the field before it.
-            Headers.back().second += ' ';
-            Headers.back().second += Line;
+            for (auto *Fields : {&Headers, &Transfer.Page.HeaderFields}) {
+                Fields->back().second += ' ';
+                Fields->back().second += Line;
+            }
         } else if (const std::size_t Colon = Line.find(':'); Colon != std::string_view::npos) {
-            Headers.emplace_back(LowerCase(Trimmed(Line.substr(0, Colon))),
-                                 Trimmed(Line.substr(Colon + 1)));
+            Transfer.Page.HeaderFields.emplace_back(Trimmed(Line.substr(0, Colon)),
+                                                    Trimmed(Line.substr(Colon + 1)));
+            Headers.emplace_back(LowerCase(Transfer.Page.HeaderFields.back().first),
+                                 Transfer.Page.HeaderFields.back().second);
             if (Headers.back().first == "location")
                 Hops.back().Location = Headers.back().second;
         }

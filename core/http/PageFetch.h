@@ -43,6 +43,7 @@ struct TFetchedPage
     int Status = 0;                                           // of the last response
     std::vector<std::pair<std::string, std::string>> Headers; // the last response's, names
                                                               // lower-cased, in their order
+    std::vector<std::pair<std::string, std::string>> HeaderFields; // the same, names as sent
     std::string Body; // decoded where the server compressed it
     std::int64_t Milliseconds = 0; // from the start of the fetch to its last byte
 };

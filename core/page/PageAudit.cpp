@@ -56,6 +56,22 @@ std::string Joined(const std::vector<std::string> &Items, std::string_view Betwe
 
 } // namespace
 
+std::string URLProblem(std::string_view URL)
+{
+    if (URL.find_first_not_of(" \t") == std::string_view::npos)
+        return "Type the address of a page, such as https://example.com/.";
+    const std::size_t Colon = URL.find("://");
+    if (Colon == std::string_view::npos)
+        return "The address needs http:// or https:// at its start.";
+    if (!EqualsIgnoringCase(URL.substr(0, Colon), "http") &&
+        !EqualsIgnoringCase(URL.substr(0, Colon), "https"))
+        return "Only http:// and https:// addresses can be fetched.";
+    if (URL.find_first_of(std::string_view(" \t\r\n\0", 5)) != std::string_view::npos ||
+        Resolved(URL, URL).empty() || URL.size() == Colon + 3 || URL[Colon + 3] == '/')
+        return "This is not an address that can be fetched: check its host and its characters.";
+    return {};
+}
+
 std::string HopsText(std::span<const THop> Hops)
 {
     std::string Text;

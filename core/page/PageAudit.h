@@ -37,3 +37,7 @@ std::string StructuredDataText(const TPageFacts &Facts);
 
 // "og:title, og:image", or what of those two is missing: "og:title; no og:image".
 std::string OpenGraphText(const TPageFacts &Facts);
+
+// Why URL, as a user typed it, cannot be fetched for a page report, in one sentence; empty
+// when it is an http or https URL with a host.
+std::string URLProblem(std::string_view URL);

@@ -77,4 +77,26 @@ TEST(PageAudit, SummarisesStructuredDataAndOpenGraph)
     EXPECT_EQ(OpenGraphText({.OGTitle = "t", .OGImage = "i"}), "og:title, og:image");
 }
 
+TEST(PageAudit, SaysWhyATypedURLCannotBeFetched)
+{
+    const struct
+    {
+        const char *URL, *Problem;
+    } Cases[] = {
+        {"https://example.com/", ""},
+        {"HTTP://example.com:8080/a?b=c#d", ""},
+        {"", "Type the address of a page, such as https://example.com/."},
+        {"  ", "Type the address of a page, such as https://example.com/."},
+        {"example.com/page", "The address needs http:// or https:// at its start."},
+        {"ftp://example.com/", "Only http:// and https:// addresses can be fetched."},
+        {"https://exa mple.com/",
+         "This is not an address that can be fetched: check its host and its characters."},
+        {"https:///path",
+         "This is not an address that can be fetched: check its host and its characters."},
+        {"http://", "This is not an address that can be fetched: check its host and its characters."},
+    };
+    for (const auto &C : Cases)
+        EXPECT_EQ(URLProblem(C.URL), C.Problem) << C.URL;
+}
+
 } // namespace

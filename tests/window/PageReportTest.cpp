@@ -3,9 +3,15 @@
 // against the fixture servers over http and https.
 #include "FixtureCertificates.h"
 #include "PageReportWindow.h"
+#include "PageURLDialog.h"
+#include "SnippetPreview.h"
 #include "WindowTestSupport.h"
 
 #include <QClipboard>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTableWidget>
@@ -83,6 +89,8 @@ private slots:
     void HTTPSCommandFollowsRedirects();
     void ReportShowsHopsHeadersAndFacts();
     void ReportOfThePlainGetAndOfAFailure();
+    void PlainClickReportsTheHeaderItReadAndAPreview();
+    void URLDialogRefusesBadInputAndReportsOnAGoodOne();
     void FactsOfALongPageComeFromItsStart();
     void RowMenuRunsTheCommands();
     void MarkupInASentenceStaysText();
@@ -295,6 +303,92 @@ void PageReportTest::ReportOfThePlainGetAndOfAFailure()
     QCOMPARE(Report->MetaTags->rowCount(), 0);
 }
 
+void PageReportTest::PlainClickReportsTheHeaderItReadAndAPreview()
+{
+    const std::string Page =
+        "<html><head><title>A title about metal music far too long for the single line that "
+        "a result gives it</title><meta name=\"description\" content=\"Short.\"></head>"
+        "<body><h1>Metal</h1><h2>Guitars</h2><h3>Strings</h3></body></html>";
+    TFixtureServer Server;
+    Server.SetRoute("/header.html",
+                    FixtureRaw("HTTP/1.1 200 Fine\r\ncontent-TYPE: text/html\r\n"
+                               "X-Robots-Tag: noindex\r\nContent-Length: " +
+                               std::to_string(Page.size()) + "\r\n\r\n" + Page));
+    TForm1 Form;
+    Form.show();
+    const std::string URL = Server.BaseURL() + "/header.html";
+    ListRows(Form, {QString::fromStdString(URL)});
+    ClickRow(Form, 0);
+
+    TPageReportWindow *Report = OpenReportByKey(Form);
+    QVERIFY(Report);
+    const QString Text = Report->Summary->toPlainText();
+    const QString Expected = QString::fromStdString(
+        "Answers:\n  1. 200 " + URL + "\nFinal URL: " + URL +
+        "\nStatus line: HTTP/1.1 200 Fine\nSize: " + std::to_string(Page.size()) +
+        " bytes\nHeaders:\n  content-TYPE: text/html\n  X-Robots-Tag: noindex\n"
+        "  Content-Length: " + std::to_string(Page.size()) +
+        "\nPage:\n  Indexable: no: noindex in the X-Robots-Tag header\n"
+        "  Title width: 81 characters, 656 px (past the 580 px a result shows: cut)\n"
+        "  Description width: 6 characters, 37 px\n"
+        "  Robots header (X-Robots-Tag): noindex\n  Canonical: none\n");
+    QVERIFY2(Text.contains(Expected), qPrintable(Text));
+    QVERIFY2(Text.contains("  Headings (H1 to H3, at most 100):\n    H1 Metal\n      H2 Guitars\n"
+                           "        H3 Strings\n"),
+             qPrintable(Text));
+
+    QVERIFY(Report->Preview->isVisible());
+    QCOMPARE(Report->Preview->URL(), QString::fromStdString(URL));
+    QCOMPARE(Report->Preview->ShownTitle(),
+             QString::fromUtf8("A title about metal music far too long for the single line that a re\u2026"));
+    QCOMPARE(Report->Preview->ShownDescription(), QStringLiteral("Short."));
+}
+
+void PageReportTest::URLDialogRefusesBadInputAndReportsOnAGoodOne()
+{
+    TFixtureServer Server;
+    TForm1 Form;
+    Form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&Form));
+    const QString Good = QString::fromStdString(Server.BaseURL() + "/site/a.html");
+    QStringList Sentences;
+    QTimer Poll;
+    connect(&Poll, &QTimer::timeout, this, [&] {
+        auto *Dialog = qobject_cast<TPageURLDialog *>(QApplication::activeModalWidget());
+        if (!Dialog || !Dialog->isVisible())
+            return;
+        Poll.stop();
+        for (const QString &Bad : {QStringLiteral("example.com"), QStringLiteral("ftp://a.example/"),
+                                   QStringLiteral("http://a b.example/")}) {
+            Dialog->Address->setText(Bad);
+            QTest::keyClick(Dialog->Address, Qt::Key_Return);
+            Sentences << (Dialog->Problem->isVisibleTo(Dialog) ? Dialog->Problem->text() : QString());
+        }
+        QVERIFY(Dialog->isVisible());
+        Dialog->Address->setText(Good);
+        QTest::mouseClick(Dialog->Buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    Poll.start(10);
+    QTest::keyClick(&Form, Qt::Key_L, Qt::ControlModifier);
+
+    QCOMPARE(Sentences, QStringList({"The address needs http:// or https:// at its start.",
+                                     "Only http:// and https:// addresses can be fetched.",
+                                     "This is not an address that can be fetched: check its "
+                                     "host and its characters."}));
+    auto *Report = Form.findChild<TPageReportWindow *>(QStringLiteral("PageReport"));
+    QVERIFY(Report && Report->isVisible());
+    if (!Report->Summary->toPlainText().contains("Title:")) {
+        QSignalSpy Shown(Report, &TPageReportWindow::Shown);
+        QVERIFY(Shown.wait(10000));
+    }
+    const QString Text = Report->Summary->toPlainText();
+    QVERIFY2(Text.startsWith("Asked: " + Good + "\nCommand: Get meta tags over HTTPS, following "
+                             "redirects\n"),
+             qPrintable(Text));
+    QVERIFY(Text.contains("  Title: Fixture Site\n"));
+    QCOMPARE(RequestCount(Server, "/"), 1);
+}
+
 void PageReportTest::FactsOfALongPageComeFromItsStart()
 {
     // Nested as deep as a hostile page nests, which the parser reads in time quadratic in the
@@ -345,7 +439,8 @@ void PageReportTest::RowMenuRunsTheCommands()
     QTest::keyClick(Form.ListView1, Qt::Key_Menu);
 
     QCOMPARE(Entries.mid(4), QStringList({"-", "Get meta tags", HTTPS, "Page report",
-                                          "Render the page", "Render as a phone"}));
+                                          "Render the page", "Render as a phone",
+                                          "Page report for a URL..."}));
     QTRY_COMPARE(Form.RichEdit1->toPlainText(), SitePageTags);
     QTRY_COMPARE(Form.Label3->text(), QStringLiteral("Idle...."));
 

@@ -15,12 +15,7 @@ TAuditRun::TAuditRun(std::vector<std::string> URLs, std::string CAFile, QObject 
                 Inspection->URL = URLs[Index];
                 Inspection->Command = TFetchCommand::HTTPSMetaTags;
                 if (Outcome.Page) {
-                    TFetchedPage &Page = *Outcome.Page;
-                    Inspection->Hops = std::move(Page.Hops);
-                    Inspection->FinalURL = std::move(Page.FinalURL);
-                    Inspection->Headers = std::move(Page.Headers);
-                    Inspection->Milliseconds = Page.Milliseconds;
-                    ReadFacts(Page.Body, *Inspection);
+                    RecordPage(*Outcome.Page, *Inspection);
                 } else {
                     RecordFailure(*Outcome.Error, *Inspection);
                 }

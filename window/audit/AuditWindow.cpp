@@ -7,6 +7,7 @@
 #include "PageAudit.h"
 #include "PageInspection.h"
 #include "PageReportWindow.h"
+#include "SnippetPreview.h"
 #include "TableCopies.h"
 #include "WebBrowser.h"
 
@@ -15,7 +16,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -110,17 +110,9 @@ QString Text(std::string_view Value)
     return Text;
 }
 
-QFont ResultFont(int PixelSize)
-{
-    QFont Font(QStringLiteral("Arial"));
-    Font.setPixelSize(PixelSize);
-    return Font;
-}
-
 // The cell of a title's or a description's width, marked past Limit or when it is empty.
-TAuditCell *WidthCell(const QString &Value, const QFont &Font, int Limit, const QString &What)
+TAuditCell *WidthCell(const QString &Value, int Pixels, int Limit, const QString &What)
 {
-    const int Pixels = QFontMetrics(Font).horizontalAdvance(Value);
     auto *Cell = new TAuditCell(
         QStringLiteral("%1 chars, %2 px").arg(Value.toUcs4().size()).arg(Pixels), Pixels);
     if (Value.isEmpty())
@@ -146,8 +138,14 @@ std::vector<std::pair<int, TAuditCell *>> Cells(const TInspection &Page,
     const int Status = Page.Hops.empty() ? 0 : Page.Hops.back().Status;
     const std::string URL = Page.FinalURL.empty() ? Page.URL : Page.FinalURL;
     std::vector<std::pair<int, TAuditCell *>> Row;
+    // An answer of an error status is the page's status, not a failure of the fetch.
+    const bool ErrorStatus = Status >= 300;
+    const QString Hops = Text(HopsText(Page.Hops));
     auto *StatusCell = new TAuditCell(
-        Page.Hops.empty() ? QStringLiteral("failed") : Text(HopsText(Page.Hops)), Status);
+        Page.Failure.empty() || ErrorStatus ? Hops
+        : Hops.isEmpty()     ? QStringLiteral("failed")
+                             : Hops + QStringLiteral(", failed"),
+        Page.Hops.empty() ? std::nullopt : std::optional<double>(Status));
     if (!Page.Failure.empty())
         StatusCell->Marked(Text(Page.Failure));
     Row.emplace_back(cStatus, StatusCell);
@@ -155,8 +153,9 @@ std::vector<std::pair<int, TAuditCell *>> Cells(const TInspection &Page,
         Row.emplace_back(cTime, new TAuditCell(QString::number(Page.Milliseconds),
                                                double(Page.Milliseconds)));
     if (!Page.PageArrived) {
-        Row.emplace_back(cIndexable, Verdict(Page.Hops.empty() ? Page.Failure
-                                             : NotIndexableReasons(Status, Page.Headers, Facts, URL)));
+        Row.emplace_back(cIndexable,
+                         Verdict(ErrorStatus ? NotIndexableReasons(Status, Page.Headers, Facts, URL)
+                                             : Page.Failure));
         return Row;
     }
     Row.emplace_back(cSize, new TAuditCell(QString::number(Page.BodyBytes), double(Page.BodyBytes)));
@@ -169,9 +168,9 @@ std::vector<std::pair<int, TAuditCell *>> Cells(const TInspection &Page,
     const QString Title = Text(Facts.Title), Description = Text(Facts.Description);
     Row.emplace_back(cTitle, new TAuditCell(Title));
     Row.emplace_back(cTitleWidth,
-                     WidthCell(Title, ResultFont(20), TitlePixelLimit, QStringLiteral("title")));
+                     WidthCell(Title, TitlePixels(Title), TitlePixelLimit, QStringLiteral("title")));
     Row.emplace_back(cDescription, new TAuditCell(Description));
-    Row.emplace_back(cDescriptionWidth, WidthCell(Description, ResultFont(14),
+    Row.emplace_back(cDescriptionWidth, WidthCell(Description, DescriptionPixels(Description),
                                                   DescriptionPixelLimit,
                                                   QStringLiteral("description")));
     auto *H1 = new TAuditCell(
@@ -201,10 +200,14 @@ TAuditTable::TAuditTable(QWidget *parent) : QTableWidget(parent)
     setWordWrap(false);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    for (const int Column : {cPosition, cTime, cSize, cHrefLang})
+    // Room for a title and its sort mark; the cells of web texts get a sample's room, the
+    // widths their "102 chars, 865 px".
+    for (int Column = 0; Column < ColumnCount; ++Column)
         setColumnWidth(Column, fontMetrics().horizontalAdvance(ColumnTitles[Column]) + 30);
-    for (const int Column : {cURL, cTitle, cDescription, cCanonical, cKeywordsIn})
-        setColumnWidth(Column, 220);
+    for (const int Column : {cURL, cTitle, cDescription, cH1, cCanonical})
+        setColumnWidth(Column, fontMetrics().horizontalAdvance(QStringLiteral("M")) * 14);
+    for (const int Column : {cStatus, cTitleWidth, cDescriptionWidth, cIndexable})
+        setColumnWidth(Column, fontMetrics().horizontalAdvance(QStringLiteral("102 chars, 865 px")) + 16);
     horizontalHeader()->setStretchLastSection(true);
 }
 
@@ -418,18 +421,18 @@ void TAuditWindow::keyPressEvent(QKeyEvent *Event)
     QWidget::keyPressEvent(Event);
 }
 
-std::vector<TAuditTarget> AuditTargets(const std::vector<TPageReport> &Reports)
+std::vector<TAuditTarget> AuditTargets(const std::vector<TPageReport> &Reports,
+                                       const std::vector<TAuditTarget> &Listed)
 {
     std::vector<TAuditTarget> Targets;
     for (const TPageReport &Report : Reports)
         for (const TRankedResult &Result : Report.Results)
             Targets.push_back({int(Targets.size()) + 1, Result.Link});
-    return Targets;
+    return Targets.empty() ? Listed : Targets;
 }
 
-void ShowAudit(QPointer<TAuditWindow> &Window, QWidget *Parent,
-               const std::vector<TPageReport> &Reports, const QString &Keywords,
-               const std::string &CAFile)
+void ShowAudit(QPointer<TAuditWindow> &Window, QWidget *Parent, std::vector<TAuditTarget> Targets,
+               const QString &Keywords, const std::string &CAFile)
 {
     Guarded([&] {
         if (!Window)
@@ -437,7 +440,7 @@ void ShowAudit(QPointer<TAuditWindow> &Window, QWidget *Parent,
         if (!Window->Running()) {
             TStringList Split;
             SplitDelimited(' ', Keywords.toStdString(), Split);
-            Window->Audit(AuditTargets(Reports), std::vector<std::string>(Split.begin(), Split.end()),
+            Window->Audit(std::move(Targets), std::vector<std::string>(Split.begin(), Split.end()),
                           CAFile);
         }
         Window->show();

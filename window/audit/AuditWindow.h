@@ -32,11 +32,6 @@ class TAuditRun;
 class TPageReportWindow;
 struct TInspection;
 
-// The pixel widths past which an engine's result cuts a title (Arial 20 px) or a description
-// (Arial 14 px) with "...", as SEO tools measure them.
-inline constexpr int TitlePixelLimit = 580;
-inline constexpr int DescriptionPixelLimit = 990;
-
 // A result to audit: its position in the engine's ranking and the page it leads to.
 struct TAuditTarget
 {
@@ -109,11 +104,12 @@ private:
     QPointer<TPageReportWindow> FReportWindow;
 };
 
-// The engine's results on the result pages of a search, in its order, numbered across pages.
-std::vector<TAuditTarget> AuditTargets(const std::vector<TPageReport> &Reports);
+// The engine's results on the result pages of a search, in its order, numbered across pages;
+// where the reports found none of the engine's own, the rows of the result list (Listed).
+std::vector<TAuditTarget> AuditTargets(const std::vector<TPageReport> &Reports,
+                                       const std::vector<TAuditTarget> &Listed);
 
-// Brings Window (made as a window of Parent when there is none) to the front, auditing
-// Reports anew with the typed Keywords unless an audit runs there. CAFile: see TFetchOptions.
-void ShowAudit(QPointer<TAuditWindow> &Window, QWidget *Parent,
-               const std::vector<TPageReport> &Reports, const QString &Keywords,
-               const std::string &CAFile);
+// Brings Window (made as a window of Parent when there is none) to the front, auditing the
+// targets anew with the typed Keywords unless an audit runs there. CAFile: see TFetchOptions.
+void ShowAudit(QPointer<TAuditWindow> &Window, QWidget *Parent, std::vector<TAuditTarget> Targets,
+               const QString &Keywords, const std::string &CAFile);

@@ -61,6 +61,9 @@ void AddRowMenuEntries(QMenu &Menu, TForm1 &Form, QTreeWidgetItem *Row)
     AddRowCommand(QStringLiteral("Page report"), &TForm1::ShowPageReport);
     AddRowCommand(QStringLiteral("Render the page"), &TForm1::RenderPage);
     AddRowCommand(QStringLiteral("Render as a phone"), &TForm1::RenderPageAsPhone);
+    Add(QStringLiteral("Page report for a URL...\tCtrl+L"), true, [&Form] {
+        QMetaObject::invokeMethod(&Form, &TForm1::ShowPageReportForURL, Qt::QueuedConnection);
+    });
 }
 
 } // namespace

@@ -11,7 +11,8 @@
 //   Get meta tags over HTTPS, following redirects
 //                                 the click's work with the fetch that follows redirects
 //   Page report                   the page report of the row's last fetch
-// (each of the last three on the row, once the menu has closed)
+//   (each of the last three on the row, once the menu has closed)
+//   Page report for a URL...      asks for any URL and reports on it (also Ctrl+L)
 // Every entry is added in AddRowMenuEntries (ResultActions.cpp); a new command joins the list
 // there, at the place where it is to be shown.
 #pragma once

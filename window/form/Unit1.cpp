@@ -8,6 +8,7 @@
 #include "LastSearch.h"
 #include "MetaTagView.h"
 #include "PageInspection.h"
+#include "PageURLDialog.h"
 #include "ResultActions.h"
 #include "RowInspection.h"
 #include "SearchRun.h"
@@ -88,6 +89,8 @@ TForm1::TForm1(QWidget *parent)
     connect(FLastSearch, &TLastSearch::AuditRequested, this, &TForm1::ShowAudit);
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), this),
             &QShortcut::activated, this, &TForm1::ShowAudit);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this), &QShortcut::activated, this,
+            &TForm1::ShowPageReportForURL);
 
     // Beside the described window: the row menu, Enter to search and Esc to stop (each only
     // while its button is enabled), the read-only meta-tag view, the status text's tooltip.
@@ -174,7 +177,16 @@ void TForm1::ShowSearchReport()
 
 void TForm1::ShowAudit()
 {
-    ::ShowAudit(FAuditWindow, this, SearchReports(), Edit2->text(), HTTPSCAFile);
+    std::vector<TAuditTarget> Listed;
+    for (int Row = 0; Row < ListView1->topLevelItemCount(); ++Row)
+        Listed.push_back({Row + 1, TListView::URLOf(*ListView1->topLevelItem(Row)).toStdString()});
+    ::ShowAudit(FAuditWindow, this, AuditTargets(SearchReports(), Listed), Edit2->text(),
+                HTTPSCAFile);
+}
+
+void TForm1::ShowPageReportForURL()
+{
+    ReportOnAskedURL(this, HTTPSCAFile);
 }
 
 const std::vector<TPageReport> &TForm1::SearchReports() const

@@ -80,6 +80,8 @@ public slots:
     void ShowSearchReport();
     // Opens the audit of the last run's results (also Ctrl+Shift+A).
     void ShowAudit();
+    // Asks for a URL and opens the page report of it (also Ctrl+L).
+    void ShowPageReportForURL();
 
 public:
     // The reports of the result pages of the last run, in the order searched.

@@ -4,8 +4,10 @@
 #include "HTTPClient.h"
 #include "PageReportWindow.h"
 #include "RenderComparison.h"
+#include "Text.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QKeySequence>
 #include <QShortcut>
 #include <QStyle>
@@ -39,8 +41,8 @@ std::string_view FactsPart(std::string_view Body)
     }
 }
 
-} // namespace
-
+// Records the arrival of Body in Into with the facts of its first PageFactsLimit bytes and
+// PageFactsTagLimit tags, or why they could not be read.
 void ReadFacts(const std::string &Body, TInspection &Into)
 {
     const std::string_view Part = FactsPart(Body);
@@ -52,6 +54,18 @@ void ReadFacts(const std::string &Body, TInspection &Into)
     } catch (const TPageFactsError &Error) {
         Into.FactsFailure = Error.what();
     }
+}
+
+} // namespace
+
+void RecordPage(TFetchedPage &Page, TInspection &Into)
+{
+    Into.Hops = std::move(Page.Hops);
+    Into.FinalURL = std::move(Page.FinalURL);
+    Into.Headers = std::move(Page.Headers);
+    Into.HeaderFields = std::move(Page.HeaderFields);
+    Into.Milliseconds = Page.Milliseconds;
+    ReadFacts(Page.Body, Into);
 }
 
 QString CommandName(TFetchCommand Command)
@@ -68,9 +82,29 @@ QString CommandName(TFetchCommand Command)
 TPageFetch PlainFetch(THTTPClient &Client)
 {
     return [&Client](const std::string &URL, const std::atomic<bool> &Cancel, TInspection &Into) {
-        std::string Body = Client.Get(URL, &Cancel);
-        Into.Hops = {{URL, 200, {}}};
-        Into.FinalURL = URL;
+        THTTPAnswerHeader Header;
+        // What the GET read goes into the inspection also when it fails.
+        const auto KeepHeader = qScopeGuard([&] {
+            if (Header.Status == 0)
+                return;
+            Into.StatusLine = QStringLiteral("HTTP/%1.%2 %3 %4")
+                                  .arg(Header.Version / 10)
+                                  .arg(Header.Version % 10)
+                                  .arg(Header.Status)
+                                  .arg(QString::fromStdString(Header.Reason))
+                                  .trimmed()
+                                  .toStdString();
+            std::string Location;
+            for (const auto &[Name, Value] : Header.Fields) {
+                Into.Headers.emplace_back(LowerCase(Name), Value);
+                if (Into.Headers.back().first == "location" && Location.empty())
+                    Location = Value;
+            }
+            Into.HeaderFields = std::move(Header.Fields);
+            Into.Hops = {{URL, Header.Status, Location}};
+            Into.FinalURL = URL;
+        });
+        std::string Body = Client.Get(URL, &Cancel, &Header);
         ReadFacts(Body, Into);
         return Body;
     };
@@ -81,11 +115,7 @@ TPageFetch FollowingFetch(std::string CAFile)
     return [CAFile = std::move(CAFile)](const std::string &URL, const std::atomic<bool> &Cancel,
                                         TInspection &Into) {
         TFetchedPage Page = FetchPage(URL, {CAFile, &Cancel});
-        Into.Hops = std::move(Page.Hops);
-        Into.FinalURL = std::move(Page.FinalURL);
-        Into.Headers = std::move(Page.Headers);
-        Into.Milliseconds = Page.Milliseconds;
-        ReadFacts(Page.Body, Into);
+        RecordPage(Page, Into);
         return std::move(Page.Body);
     };
 }
@@ -99,7 +129,8 @@ void RecordFailure(const std::exception &Error, TInspection &Into)
     }
     const THTTPFailure &Failure = HTTP->Failure();
     Into.Failure = ExplainFailure(Failure, Into.Command == TFetchCommand::HTTPSMetaTags);
-    if (Failure.Status == 0)
+    // The plain GET has recorded the answer it read already.
+    if (Failure.Status == 0 || !Into.Hops.empty())
         return;
     Into.Hops.push_back({Failure.URL, Failure.Status, Failure.Location});
     Into.FinalURL = Failure.URL;

@@ -58,6 +58,10 @@ struct TInspection
     std::vector<THop> Hops;
     std::string FinalURL;
     std::vector<std::pair<std::string, std::string>> Headers; // names lower-cased
+    // The last answer's status line and header fields as read (names as the server wrote them
+    // where the fetch keeps them); empty when none arrived.
+    std::string StatusLine;
+    std::vector<std::pair<std::string, std::string>> HeaderFields;
     // Why the fetch shows the failure message, for a user to act on; empty when it listed tags.
     std::string Failure;
     bool PageArrived = false;
@@ -73,14 +77,13 @@ struct TInspection
 using TPageFetch = std::function<std::string(const std::string &URL,
                                              const std::atomic<bool> &Cancel, TInspection &Into)>;
 
-// The fetch of "Get meta tags": Client.Get, whose only hop is the URL with 200.
+// The fetch of "Get meta tags": Client.Get, whose only hop is the URL with the status it read.
 TPageFetch PlainFetch(THTTPClient &Client);
 // The fetch of "Get meta tags over HTTPS, following redirects". CAFile: see TFetchOptions.
 TPageFetch FollowingFetch(std::string CAFile);
 
-// Records the arrival of Body in Into with the facts of its first PageFactsLimit bytes and
-// PageFactsTagLimit tags, or why they could not be read.
-void ReadFacts(const std::string &Body, TInspection &Into);
+// Records what FetchPage gave in Into, and the facts of its body; Page keeps only its body.
+void RecordPage(TFetchedPage &Page, TInspection &Into);
 
 // Records a fetch that threw Error in Into: ExplainFailure's sentence for a THTTPError (with
 // the failing answer as the last hop and its headers), else the error's own text.

@@ -26,9 +26,11 @@ const QColor ChangedRow(255, 236, 179);
 TFactComparison CompareRendered(const TInspection &Served, const std::string &HTML,
                                 std::string &FactsFailure)
 {
+    TFetchedPage Page;
+    Page.Headers = Served.Headers;
+    Page.Body = HTML;
     TInspection Rendered;
-    Rendered.Headers = Served.Headers;
-    ReadFacts(HTML, Rendered);
+    RecordPage(Page, Rendered);
     FactsFailure = Rendered.FactsFailure;
     return CompareFacts(Served.Facts, Rendered.Facts);
 }
