@@ -118,7 +118,8 @@ int main(int argc, char *argv[])
     TForm1 Form;
     Form.Edit2->setText(QStringLiteral("fixture"));
     Form.show();
-    auto *Row = new QTreeWidgetItem(Form.ListView1, {QStringLiteral("1"), QString::fromStdString(URL)});
+    auto *Row =
+        new QTreeWidgetItem(Form.ListView1, {QStringLiteral("1"), QString::fromStdString(URL)});
     Form.ListView1->setCurrentItem(Row);
     THTTPClient Client;
     std::vector<double> Clicks, Fetches;

@@ -48,7 +48,8 @@ std::string_view KindName(THTTPErrorKind Kind)
 
 namespace {
 
-constexpr std::string_view OfferHTTPS = " Right-click: Get meta tags over HTTPS.";
+constexpr std::string_view OfferHTTPS =
+    " Right-click: Get meta tags, following redirects (HTTPS where the site uses it).";
 
 // "403 Forbidden", or "403" when the server gave no reason phrase.
 std::string StatusText(const THTTPFailure &Failure)

@@ -125,7 +125,7 @@ struct TTransfer
     TFetchedPage Page;
     std::string Reason; // the last response's reason phrase
     std::size_t HeaderBytes = 0; // of the last response's header
-    std::string TooLarge; // what was larger than the fetch reads; empty while nothing was
+    std::string TooLarge;        // what was larger than the fetch reads; empty while nothing was
 };
 
 bool StartsWithScheme(std::string_view URL, std::string_view Scheme)
@@ -337,7 +337,8 @@ public:
             FLastReceived = Received;
             FLastData = Now;
         } else if (Now - FLastData >= StallLimit) {
-            Fail(THTTPErrorKind::TimeOut, "no data for " + std::to_string(StallLimit.count()) + " s");
+            Fail(THTTPErrorKind::TimeOut,
+                 "no data for " + std::to_string(StallLimit.count()) + " s");
         }
     }
 

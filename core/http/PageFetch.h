@@ -5,8 +5,9 @@
 // Certificates and host names are always verified, against the system's certificates.
 // Cookies live in memory for the run of the program, shared by every fetch of every thread,
 // and are never written anywhere. Limits: 5 s to connect, 15 s without data, 30 s in all, a
-// body of PageFetchBodyLimit bytes and a header of PageFetchHeaderLimit bytes for each response. FetchPage blocks its thread; it may run on any thread,
-// several at a time, and returns within about 50 ms once *Cancel turns true.
+// body of PageFetchBodyLimit bytes and a header of PageFetchHeaderLimit bytes for each response.
+// FetchPage blocks its thread; it may run on any thread, several at a time, and returns within
+// about 50 ms once *Cancel turns true.
 #pragma once
 
 #include "HTTPError.h"

@@ -11,9 +11,8 @@ namespace {
 // the default port left out), without its fragment; empty when either is no URL.
 std::string Resolved(std::string_view Base, std::string_view URL)
 {
-    const std::unique_ptr<CURLU, void (*)(CURLU *)> Handle(Curl().url(), [](CURLU *Parsed) {
-        Curl().url_cleanup(Parsed);
-    });
+    const std::unique_ptr<CURLU, void (*)(CURLU *)> Handle(
+        Curl().url(), [](CURLU *Parsed) { Curl().url_cleanup(Parsed); });
     const std::string BaseText(Base), URLText(URL);
     if (!Handle || BaseText.find('\0') != std::string::npos ||
         URLText.find('\0') != std::string::npos ||
@@ -113,9 +112,10 @@ std::string NotIndexableReasons(int Status, THeaderFields Headers, const TPageFa
 std::string KeywordsInText(std::span<const std::string> Keywords, const TPageFacts &Facts,
                            std::string_view URL)
 {
-    const std::pair<const char *, std::string_view> Places[] = {
-        {"title", Facts.Title}, {"description", Facts.Description}, {"H1", Facts.FirstH1},
-        {"URL", URL}};
+    const std::pair<const char *, std::string_view> Places[] = {{"title", Facts.Title},
+                                                                {"description", Facts.Description},
+                                                                {"H1", Facts.FirstH1},
+                                                                {"URL", URL}};
     std::vector<std::string> Parts;
     for (const auto &[Name, Text] : Places) {
         const std::string Lower = LowerCase(Text);

@@ -138,8 +138,7 @@ std::string_view WithoutBlanks(std::string_view Text)
 std::vector<TLinkValue> LinksOf(std::string_view Value)
 {
     std::vector<TLinkValue> Links;
-    for (std::size_t At = Value.find('<'); At != std::string_view::npos;
-         At = Value.find('<', At)) {
+    for (std::size_t At = Value.find('<'); At != std::string_view::npos; At = Value.find('<', At)) {
         const std::size_t Close = Value.find('>', At + 1);
         if (Close == std::string_view::npos)
             break;
@@ -179,7 +178,8 @@ std::vector<TLinkValue> LinksOf(std::string_view Value)
 
 bool StartsWithIgnoringCase(std::string_view Text, std::string_view Prefix)
 {
-    return Text.size() >= Prefix.size() && EqualsIgnoringCase(Text.substr(0, Prefix.size()), Prefix);
+    return Text.size() >= Prefix.size() &&
+           EqualsIgnoringCase(Text.substr(0, Prefix.size()), Prefix);
 }
 
 // The @type values of one JSON-LD document: of its top-level items (the document, or each
@@ -274,8 +274,9 @@ public:
         for (auto &ByName : FOpenGraphByName) {
             const std::string &Property = ByName.first;
             const bool Given =
-                std::any_of(FFacts.OpenGraph.begin(), FFacts.OpenGraph.end(),
-                            [&](const auto &Tag) { return EqualsIgnoringCase(Tag.first, Property); });
+                std::any_of(FFacts.OpenGraph.begin(), FFacts.OpenGraph.end(), [&](const auto &Tag) {
+                    return EqualsIgnoringCase(Tag.first, Property);
+                });
             if (!Given)
                 FFacts.OpenGraph.push_back(std::move(ByName));
         }

@@ -71,8 +71,8 @@ struct TPageFacts
     std::vector<std::pair<std::string, std::string>> OpenGraph{};
     // (name, content) of every meta tag whose name or property starts with "twitter:".
     std::vector<std::pair<std::string, std::string>> TwitterCard{};
-    std::string FirstH1{};              // the first H1's text
-    std::vector<THeading> Headings{};   // the first HeadingLimit of H1 to H3, in page order
+    std::string FirstH1{};            // the first H1's text
+    std::vector<THeading> Headings{}; // the first HeadingLimit of H1 to H3, in page order
     std::vector<std::string> StructuredDataTypes{};  // @type values of the JSON-LD, each once
     std::vector<std::string> StructuredDataErrors{}; // a sentence for each script that failed
 };

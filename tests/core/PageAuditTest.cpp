@@ -7,11 +7,12 @@ namespace {
 TEST(PageAudit, NamesTheHopsAndMarksADowngrade)
 {
     EXPECT_EQ(HopsText({}), "");
-    EXPECT_EQ(HopsText(std::vector<THop>{{"http://a/", 301, "https://a/"}, {"https://a/", 200, {}}}),
-              "301 > 200");
-    EXPECT_EQ(HopsText(std::vector<THop>{{"https://a/", 302, "http://b/"},
-                                         {"http://b/", 200, {}, true}}),
-              "302 > 200 (to http)");
+    EXPECT_EQ(
+        HopsText(std::vector<THop>{{"http://a/", 301, "https://a/"}, {"https://a/", 200, {}}}),
+        "301 > 200");
+    EXPECT_EQ(
+        HopsText(std::vector<THop>{{"https://a/", 302, "http://b/"}, {"http://b/", 200, {}, true}}),
+        "302 > 200 (to http)");
 }
 
 TEST(PageAudit, ResolvesTheCanonicalAgainstTheFinalURL)
@@ -46,7 +47,9 @@ TEST(PageAudit, GivesEveryReasonAPageIsNotIndexable)
         {200, {}, {.Robots = "NoIndex,nofollow"}, "noindex in the meta robots"},
         {200, {}, {.Robots = "none"}, "noindex in the meta robots"},
         {200, {{"x-robots-tag", "googlebot: noindex"}}, {}, "noindex in the X-Robots-Tag header"},
-        {404, {{"x-robots-tag", "noindex"}}, {.Robots = "noindex", .Canonical = "/other"},
+        {404,
+         {{"x-robots-tag", "noindex"}},
+         {.Robots = "noindex", .Canonical = "/other"},
          "status 404; noindex in the meta robots; noindex in the X-Robots-Tag header; "
          "canonical to http://a.example/other"},
     };
@@ -59,8 +62,8 @@ TEST(PageAudit, GivesEveryReasonAPageIsNotIndexable)
 TEST(PageAudit, SaysWhereEachKeywordAppears)
 {
     const std::vector<std::string> Keywords = {"Metal", "music", "fixture"};
-    const TPageFacts Facts{.Title = "METAL Music shop", .Description = "All about metal",
-                           .FirstH1 = "Guitars"};
+    const TPageFacts Facts{
+        .Title = "METAL Music shop", .Description = "All about metal", .FirstH1 = "Guitars"};
     EXPECT_EQ(KeywordsInText(Keywords, Facts, "http://fixture.example/music"),
               "title: Metal, music; description: Metal; H1: none; URL: music, fixture");
 }
@@ -93,7 +96,8 @@ TEST(PageAudit, SaysWhyATypedURLCannotBeFetched)
          "This is not an address that can be fetched: check its host and its characters."},
         {"https:///path",
          "This is not an address that can be fetched: check its host and its characters."},
-        {"http://", "This is not an address that can be fetched: check its host and its characters."},
+        {"http://",
+         "This is not an address that can be fetched: check its host and its characters."},
     };
     for (const auto &C : Cases)
         EXPECT_EQ(URLProblem(C.URL), C.Problem) << C.URL;

@@ -93,8 +93,8 @@ private slots:
 void AuditTest::RowsSayWhatEachPageDoes()
 {
     TFixtureServer Server;
-    Server.SetRoute("/noindex", FixtureAnswer(200, FixtureSitePage, "text/html",
-                                              "X-Robots-Tag: noindex\r\n"));
+    Server.SetRoute("/noindex",
+                    FixtureAnswer(200, FixtureSitePage, "text/html", "X-Robots-Tag: noindex\r\n"));
     Server.SetRoute("/elsewhere", FixtureAnswer(200, CanonicalElsewhere));
     Server.SetRoute("/long", FixtureAnswer(200, LongTitle));
     // The header, then silence for longer than the fetch waits for data.
@@ -113,9 +113,9 @@ void AuditTest::RowsSayWhatEachPageDoes()
                 {"metal", "Music"}, {});
     QVERIFY(Finished.wait(30000));
 
-    const std::initializer_list<int> Shown = {cPosition,   cStatus,     cTitle,
+    const std::initializer_list<int> Shown = {cPosition,   cStatus,           cTitle,
                                               cTitleWidth, cDescriptionWidth, cH1,
-                                              cCanonical,  cIndexable,  cKeywordsIn};
+                                              cCanonical,  cIndexable,        cKeywordsIn};
     const QString Site = QStringLiteral("Fixture Site | 12 chars, 101 px | 30 chars, 188 px | "
                                         "1: Metal music | none | ");
     const QStringList Expected = {
@@ -132,8 +132,10 @@ void AuditTest::RowsSayWhatEachPageDoes()
         "result | 78 chars, 651 px | 0 chars, 0 px | 1: Metal | none | yes | title: metal, "
         "Music; description: none; H1: metal; URL: none",
         "5 | 404 |  |  |  |  |  | no: status 404 | ",
-        "6 | failed |  |  |  |  |  | no: The server could not be reached; it may be down, or the network may be off. | ",
-        "7 | 200, failed |  |  |  |  |  | no: The server took too long to answer; try again later. | ",
+        "6 | failed |  |  |  |  |  | no: The server could not be reached; it may be down, or the "
+        "network may be off. | ",
+        "7 | 200, failed |  |  |  |  |  | no: The server took too long to answer; try again later. "
+        "| ",
     };
     QCOMPARE(Audit.Table->rowCount(), int(Expected.size()));
     for (int Row = 0; Row < Audit.Table->rowCount(); ++Row)
@@ -166,16 +168,15 @@ void AuditTest::StopEndsEveryFetchAndKeepsTheRowsThatArrived()
     QVERIFY(Audit.Running());
     QElapsedTimer Since;
     Since.start();
+    // Esc closes the window, which ends every fetch.
     QTest::keyClick(&Audit, Qt::Key_Escape);
+    QVERIFY(!Audit.isVisible());
     QVERIFY(Finished.wait(5000));
     QVERIFY2(Since.elapsed() < 1000, qPrintable(QString::number(Since.elapsed())));
     QCOMPARE(Cells(Audit, 0, {cStatus}), QStringLiteral("stopped"));
     QCOMPARE(Cells(Audit, 1, {cStatus}), QStringLiteral("200"));
     QCOMPARE(Cells(Audit, 2, {cStatus}), QStringLiteral("stopped"));
     QVERIFY(!Audit.StopButton->isEnabled());
-    // Esc once the audit has ended closes the window.
-    QTest::keyClick(&Audit, Qt::Key_Escape);
-    QVERIFY(!Audit.isVisible());
 }
 
 void AuditTest::CopiesTheRowsAsTextAndMarkdown()
@@ -183,8 +184,9 @@ void AuditTest::CopiesTheRowsAsTextAndMarkdown()
     TFixtureServer Server;
     TAuditWindow Audit;
     QSignalSpy Finished(&Audit, &TAuditWindow::Finished);
-    Audit.Audit(TargetsOf({Server.BaseURL() + "/status/500", Server.BaseURL() + "/status/410"}),
-                {}, {});
+    Audit.show();
+    Audit.Audit(TargetsOf({Server.BaseURL() + "/status/500", Server.BaseURL() + "/status/410"}), {},
+                {});
     QVERIFY(Finished.wait(10000));
     const QString URL = QString::fromStdString(Server.BaseURL());
     const QString Header = QStringLiteral(
@@ -257,16 +259,16 @@ void AuditTest::ClosingTheWindowDuringTheAuditEndsTheProgramPromptly()
 int main(int argc, char **argv)
 {
     return WindowTestMain<AuditTest>(
-        argc, argv,
-        {{"--audit-and-close", [](const QString &URL, int Count, char **Arguments) {
-              QApplication Application(Count, Arguments);
-              TForm1 Form;
-              QPointer<TAuditWindow> Audit;
-              return RunAndCloseDuringTheWait(Form, [&] {
-                  ShowAudit(Audit, &Form, TargetsOf({URL.toStdString(), URL.toStdString()}),
-                            QString(), {});
-              });
-          }}});
+        argc, argv, {{"--audit-and-close", [](const QString &URL, int Count, char **Arguments) {
+                          QApplication Application(Count, Arguments);
+                          TForm1 Form;
+                          QPointer<TAuditWindow> Audit;
+                          return RunAndCloseDuringTheWait(Form, [&] {
+                              ShowAudit(Audit, &Form,
+                                        TargetsOf({URL.toStdString(), URL.toStdString()}),
+                                        QString(), {});
+                          });
+                      }}});
 }
 
 #include "AuditTest.moc"

@@ -1,6 +1,6 @@
-// Beside the click: the outcome on the row that was fetched, the fetch for today's web
-// ("Get meta tags over HTTPS, following redirects") and the page report, in the real window
-// against the fixture servers over http and https.
+// Beside the click: the outcome on the row that was fetched, the fetch for today's web ("Get
+// meta tags, following redirects (HTTPS where the site uses it)") and the page report, in the
+// real window against the fixture servers over http and https.
 #include "FixtureCertificates.h"
 #include "PageReportWindow.h"
 #include "PageURLDialog.h"
@@ -11,9 +11,9 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSignalSpy>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -227,7 +227,7 @@ void PageReportTest::ReportShowsHopsHeadersAndFacts()
     const QStringList Lines = Report->Summary->toPlainText().split('\n');
     const QStringList Expected = {
         QString::fromStdString("Asked: " + Base + "/facts/start"),
-        "Command: Get meta tags over HTTPS, following redirects",
+        "Command: Get meta tags, following redirects (HTTPS where the site uses it)",
         QString::fromStdString("  1. 301 " + Base + "/facts/start  Location: /facts/end.html"),
         QString::fromStdString("  2. 200 " + Base + "/facts/end.html"),
         QString::fromStdString("Final URL: " + Base + "/facts/end.html"),
@@ -310,10 +310,9 @@ void PageReportTest::PlainClickReportsTheHeaderItReadAndAPreview()
         "a result gives it</title><meta name=\"description\" content=\"Short.\"></head>"
         "<body><h1>Metal</h1><h2>Guitars</h2><h3>Strings</h3></body></html>";
     TFixtureServer Server;
-    Server.SetRoute("/header.html",
-                    FixtureRaw("HTTP/1.1 200 Fine\r\ncontent-TYPE: text/html\r\n"
-                               "X-Robots-Tag: noindex\r\nContent-Length: " +
-                               std::to_string(Page.size()) + "\r\n\r\n" + Page));
+    Server.SetRoute("/header.html", FixtureRaw("HTTP/1.1 200 Fine\r\ncontent-TYPE: text/html\r\n"
+                                               "X-Robots-Tag: noindex\r\nContent-Length: " +
+                                               std::to_string(Page.size()) + "\r\n\r\n" + Page));
     TForm1 Form;
     Form.show();
     const std::string URL = Server.BaseURL() + "/header.html";
@@ -327,7 +326,8 @@ void PageReportTest::PlainClickReportsTheHeaderItReadAndAPreview()
         "Answers:\n  1. 200 " + URL + "\nFinal URL: " + URL +
         "\nStatus line: HTTP/1.1 200 Fine\nSize: " + std::to_string(Page.size()) +
         " bytes\nHeaders:\n  content-TYPE: text/html\n  X-Robots-Tag: noindex\n"
-        "  Content-Length: " + std::to_string(Page.size()) +
+        "  Content-Length: " +
+        std::to_string(Page.size()) +
         "\nPage:\n  Indexable: no: noindex in the X-Robots-Tag header\n"
         "  Title width: 81 characters, 656 px (past the 580 px a result shows: cut)\n"
         "  Description width: 6 characters, 37 px\n"
@@ -340,7 +340,8 @@ void PageReportTest::PlainClickReportsTheHeaderItReadAndAPreview()
     QVERIFY(Report->Preview->isVisible());
     QCOMPARE(Report->Preview->URL(), QString::fromStdString(URL));
     QCOMPARE(Report->Preview->ShownTitle(),
-             QString::fromUtf8("A title about metal music far too long for the single line that a re\u2026"));
+             QString::fromUtf8(
+                 "A title about metal music far too long for the single line that a re\u2026"));
     QCOMPARE(Report->Preview->ShownDescription(), QStringLiteral("Short."));
 }
 
@@ -358,11 +359,13 @@ void PageReportTest::URLDialogRefusesBadInputAndReportsOnAGoodOne()
         if (!Dialog || !Dialog->isVisible())
             return;
         Poll.stop();
-        for (const QString &Bad : {QStringLiteral("example.com"), QStringLiteral("ftp://a.example/"),
-                                   QStringLiteral("http://a b.example/")}) {
+        for (const QString &Bad :
+             {QStringLiteral("example.com"), QStringLiteral("ftp://a.example/"),
+              QStringLiteral("http://a b.example/")}) {
             Dialog->Address->setText(Bad);
             QTest::keyClick(Dialog->Address, Qt::Key_Return);
-            Sentences << (Dialog->Problem->isVisibleTo(Dialog) ? Dialog->Problem->text() : QString());
+            Sentences << (Dialog->Problem->isVisibleTo(Dialog) ? Dialog->Problem->text()
+                                                               : QString());
         }
         QVERIFY(Dialog->isVisible());
         Dialog->Address->setText(Good);
@@ -382,7 +385,8 @@ void PageReportTest::URLDialogRefusesBadInputAndReportsOnAGoodOne()
         QVERIFY(Shown.wait(10000));
     }
     const QString Text = Report->Summary->toPlainText();
-    QVERIFY2(Text.startsWith("Asked: " + Good + "\nCommand: Get meta tags over HTTPS, following "
+    QVERIFY2(Text.startsWith("Asked: " + Good +
+                             "\nCommand: Get meta tags over HTTPS, following "
                              "redirects\n"),
              qPrintable(Text));
     QVERIFY(Text.contains("  Title: Fixture Site\n"));
@@ -430,7 +434,7 @@ void PageReportTest::RowMenuRunsTheCommands()
     ListRows(Form, {QString::fromStdString(URL)});
     Form.ListView1->setFocus();
     Form.ListView1->setCurrentItem(Form.ListView1->topLevelItem(0));
-    const QString HTTPS = QStringLiteral("Get meta tags over HTTPS, following redirects");
+    const QString HTTPS = QStringLiteral("Get meta tags, following redirects (HTTPS where the site uses it)");
     QStringList Entries;
     OnNextMenu(this, [&](QMenu &Menu) {
         Entries = EntriesOf(Menu);

@@ -97,9 +97,8 @@ void ResultActionsTest::RowMenuOffersItsEntriesInOrder()
 
     QCOMPARE(OnRow.mid(0, 6), QStringList({"Open in browser", "Copy URL", "Copy all results",
                                            "Copy all results as Markdown", "-", "Get meta tags"}));
-    QCOMPARE(EnabledOnEmptySpace,
-             QStringList({"Copy all results", "Copy all results as Markdown",
-                          "Page report for a URL...\tCtrl+L"}));
+    QCOMPARE(EnabledOnEmptySpace, QStringList({"Copy all results", "Copy all results as Markdown",
+                                               "Page report for a URL...\tCtrl+L"}));
     QVERIFY(Window.Server.Requests().empty()); // a right click fetches nothing
 }
 

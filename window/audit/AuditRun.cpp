@@ -19,7 +19,8 @@ TAuditRun::TAuditRun(std::vector<std::string> URLs, std::string CAFile, QObject 
                 } else {
                     RecordFailure(*Outcome.Error, *Inspection);
                 }
-                Post([this, Index, Kept = std::shared_ptr<const TInspection>(std::move(Inspection))] {
+                Post([this, Index,
+                      Kept = std::shared_ptr<const TInspection>(std::move(Inspection))] {
                     emit PageDone(Index, Kept);
                 });
             });

@@ -7,6 +7,7 @@
 #include "PageAudit.h"
 #include "PageInspection.h"
 #include "PageReportWindow.h"
+#include "ReportWindowFrame.h"
 #include "SnippetPreview.h"
 #include "TableCopies.h"
 #include "WebBrowser.h"
@@ -18,7 +19,6 @@
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -54,16 +54,23 @@ enum TColumn
     ColumnCount
 };
 
-const QStringList ColumnTitles = {
-    QStringLiteral("Position"),    QStringLiteral("URL"),
-    QStringLiteral("Status"),      QStringLiteral("Time (ms)"),
-    QStringLiteral("Size"),        QStringLiteral("Title"),
-    QStringLiteral("Title width"), QStringLiteral("Description"),
-    QStringLiteral("Description width"), QStringLiteral("H1"),
-    QStringLiteral("Canonical"),   QStringLiteral("Indexable"),
-    QStringLiteral("hreflang"),    QStringLiteral("Open Graph"),
-    QStringLiteral("Structured data"), QStringLiteral("Keywords in"),
-    QStringLiteral("Changed by scripts")};
+const QStringList ColumnTitles = {QStringLiteral("Position"),
+                                  QStringLiteral("URL"),
+                                  QStringLiteral("Status"),
+                                  QStringLiteral("Time (ms)"),
+                                  QStringLiteral("Size"),
+                                  QStringLiteral("Title"),
+                                  QStringLiteral("Title width"),
+                                  QStringLiteral("Description"),
+                                  QStringLiteral("Description width"),
+                                  QStringLiteral("H1"),
+                                  QStringLiteral("Canonical"),
+                                  QStringLiteral("Indexable"),
+                                  QStringLiteral("hreflang"),
+                                  QStringLiteral("Open Graph"),
+                                  QStringLiteral("Structured data"),
+                                  QStringLiteral("Keywords in"),
+                                  QStringLiteral("Changed by scripts")};
 
 // Where a row keeps the index of its result among the targets, and its inspection.
 constexpr int TargetRole = Qt::UserRole + 1;
@@ -141,38 +148,39 @@ std::vector<std::pair<int, TAuditCell *>> Cells(const TInspection &Page,
     // An answer of an error status is the page's status, not a failure of the fetch.
     const bool ErrorStatus = Status >= 300;
     const QString Hops = Text(HopsText(Page.Hops));
-    auto *StatusCell = new TAuditCell(
-        Page.Failure.empty() || ErrorStatus ? Hops
-        : Hops.isEmpty()     ? QStringLiteral("failed")
-                             : Hops + QStringLiteral(", failed"),
-        Page.Hops.empty() ? std::nullopt : std::optional<double>(Status));
+    auto *StatusCell =
+        new TAuditCell(Page.Failure.empty() || ErrorStatus ? Hops
+                       : Hops.isEmpty()                    ? QStringLiteral("failed")
+                                                           : Hops + QStringLiteral(", failed"),
+                       Page.Hops.empty() ? std::nullopt : std::optional<double>(Status));
     if (!Page.Failure.empty())
         StatusCell->Marked(Text(Page.Failure));
     Row.emplace_back(cStatus, StatusCell);
     if (Page.Milliseconds >= 0)
-        Row.emplace_back(cTime, new TAuditCell(QString::number(Page.Milliseconds),
-                                               double(Page.Milliseconds)));
+        Row.emplace_back(
+            cTime, new TAuditCell(QString::number(Page.Milliseconds), double(Page.Milliseconds)));
     if (!Page.PageArrived) {
         Row.emplace_back(cIndexable,
                          Verdict(ErrorStatus ? NotIndexableReasons(Status, Page.Headers, Facts, URL)
                                              : Page.Failure));
         return Row;
     }
-    Row.emplace_back(cSize, new TAuditCell(QString::number(Page.BodyBytes), double(Page.BodyBytes)));
+    Row.emplace_back(cSize,
+                     new TAuditCell(QString::number(Page.BodyBytes), double(Page.BodyBytes)));
     Row.emplace_back(cIndexable, Verdict(NotIndexableReasons(Status, Page.Headers, Facts, URL)));
     if (!Page.FactsFailure.empty()) {
-        Row.emplace_back(cTitle, (new TAuditCell(Text(Page.FactsFailure)))
-                                     ->Marked(Text(Page.FactsFailure)));
+        Row.emplace_back(
+            cTitle, (new TAuditCell(Text(Page.FactsFailure)))->Marked(Text(Page.FactsFailure)));
         return Row;
     }
     const QString Title = Text(Facts.Title), Description = Text(Facts.Description);
     Row.emplace_back(cTitle, new TAuditCell(Title));
-    Row.emplace_back(cTitleWidth,
-                     WidthCell(Title, TitlePixels(Title), TitlePixelLimit, QStringLiteral("title")));
+    Row.emplace_back(cTitleWidth, WidthCell(Title, TitlePixels(Title), TitlePixelLimit,
+                                            QStringLiteral("title")));
     Row.emplace_back(cDescription, new TAuditCell(Description));
-    Row.emplace_back(cDescriptionWidth, WidthCell(Description, DescriptionPixels(Description),
-                                                  DescriptionPixelLimit,
-                                                  QStringLiteral("description")));
+    Row.emplace_back(cDescriptionWidth,
+                     WidthCell(Description, DescriptionPixels(Description), DescriptionPixelLimit,
+                               QStringLiteral("description")));
     auto *H1 = new TAuditCell(
         Facts.H1Count == 0 ? QStringLiteral("0")
                            : QStringLiteral("%1: %2").arg(Facts.H1Count).arg(Text(Facts.FirstH1)),
@@ -187,58 +195,52 @@ std::vector<std::pair<int, TAuditCell *>> Cells(const TInspection &Page,
     return Row;
 }
 
-} // namespace
-
-TAuditTable::TAuditTable(QWidget *parent) : QTableWidget(parent)
+void SetUpTable(QTableWidget &Table)
 {
-    setColumnCount(ColumnCount);
-    setHorizontalHeaderLabels(ColumnTitles);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    setWordWrap(false);
-    verticalHeader()->hide();
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    Table.setColumnCount(ColumnCount);
+    Table.setHorizontalHeaderLabels(ColumnTitles);
+    Table.setSelectionBehavior(QAbstractItemView::SelectRows);
+    Table.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    Table.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Table.setContextMenuPolicy(Qt::CustomContextMenu);
+    Table.setWordWrap(false);
+    Table.verticalHeader()->hide();
+    Table.verticalHeader()->setDefaultSectionSize(Table.fontMetrics().height() + 6);
     // Room for a title and its sort mark; the cells of web texts get a sample's room, the
     // widths their "102 chars, 865 px".
     for (int Column = 0; Column < ColumnCount; ++Column)
-        setColumnWidth(Column, fontMetrics().horizontalAdvance(ColumnTitles[Column]) + 30);
+        Table.setColumnWidth(Column,
+                             Table.fontMetrics().horizontalAdvance(ColumnTitles[Column]) + 30);
     for (const int Column : {cURL, cTitle, cDescription, cH1, cCanonical})
-        setColumnWidth(Column, fontMetrics().horizontalAdvance(QStringLiteral("M")) * 14);
+        Table.setColumnWidth(Column,
+                             Table.fontMetrics().horizontalAdvance(QStringLiteral("M")) * 14);
     for (const int Column : {cStatus, cTitleWidth, cDescriptionWidth, cIndexable})
-        setColumnWidth(Column, fontMetrics().horizontalAdvance(QStringLiteral("102 chars, 865 px")) + 16);
-    horizontalHeader()->setStretchLastSection(true);
+        Table.setColumnWidth(
+            Column,
+            Table.fontMetrics().horizontalAdvance(QStringLiteral("102 chars, 865 px")) + 16);
+    Table.horizontalHeader()->setStretchLastSection(true);
 }
 
-void TAuditTable::keyPressEvent(QKeyEvent *Event)
-{
-    if (Event->matches(QKeySequence::Copy)) {
-        QApplication::clipboard()->setText(TabSeparatedRows(*this, true));
-        return;
-    }
-    QTableWidget::keyPressEvent(Event);
-}
+} // namespace
 
 TAuditWindow::TAuditWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 {
+    SetUpReportWindow(*this, QStringLiteral("Audit - Sorvane"), QSize(1180, 620));
     setObjectName(QStringLiteral("Audit"));
-    setWindowTitle(QStringLiteral("Sorvane: audit of the results"));
-    resize(1180, 620);
-    Table = new TAuditTable(this);
+    Table = new QTableWidget(this);
+    Table->setAccessibleName(QStringLiteral("Audited pages"));
+    SetUpTable(*Table);
     Progress = new QProgressBar(this);
     Progress->setTextVisible(false);
     Count = new QLabel(this);
     StopButton = new QPushButton(QStringLiteral("Stop"), this);
     CopyAll = new QPushButton(QStringLiteral("Copy all"), this);
     CopyMarkdown = new QPushButton(QStringLiteral("Copy all as Markdown"), this);
-    auto *Close = new QPushButton(QStringLiteral("Close"), this);
     connect(StopButton, &QPushButton::clicked, this, &TAuditWindow::Stop);
     connect(CopyAll, &QPushButton::clicked, this,
-            [this] { QApplication::clipboard()->setText(TabSeparatedRows(*Table, false)); });
+            [this] { QApplication::clipboard()->setText(TabSeparatedTable(*Table)); });
     connect(CopyMarkdown, &QPushButton::clicked, this,
             [this] { QApplication::clipboard()->setText(MarkdownRows(*Table)); });
-    connect(Close, &QPushButton::clicked, this, &QWidget::close);
     connect(Table, &QWidget::customContextMenuRequested, this, &TAuditWindow::ShowRowMenu);
     RenderPages = new QCheckBox(QStringLiteral("Render pages too"), this);
     FRenders = new TAuditRenders([this] { return PageLoaderOf(*this); }, this);
@@ -253,7 +255,7 @@ TAuditWindow::TAuditWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     Buttons->addWidget(CopyAll);
     Buttons->addWidget(CopyMarkdown);
     Buttons->addStretch();
-    Buttons->addWidget(Close);
+    AddCloseButton(*this, *Buttons);
     auto *Layout = new QVBoxLayout(this);
     Layout->addLayout(Status);
     Layout->addWidget(Table, 1);
@@ -276,7 +278,8 @@ void TAuditWindow::Audit(std::vector<TAuditTarget> Targets, std::vector<std::str
     std::vector<std::string> URLs;
     for (std::size_t I = 0; I < FTargets.size(); ++I) {
         const int Row = int(I);
-        auto *Position = new TAuditCell(QString::number(FTargets[I].Position), FTargets[I].Position);
+        auto *Position =
+            new TAuditCell(QString::number(FTargets[I].Position), FTargets[I].Position);
         Position->setData(TargetRole, qulonglong(I));
         Table->setItem(Row, cPosition, Position);
         Table->setItem(Row, cURL, new TAuditCell(Text(FTargets[I].URL)));
@@ -397,9 +400,7 @@ void TAuditWindow::ShowPageReport(int Row)
         if (!FReportWindow)
             FReportWindow = new TPageReportWindow(this);
         FReportWindow->ShowInspection(Table->item(Row, cURL)->text(), InspectionOf(Row));
-        FReportWindow->show();
-        FReportWindow->raise();
-        FReportWindow->activateWindow();
+        ShowReportWindow(*FReportWindow);
     });
 }
 
@@ -407,18 +408,6 @@ void TAuditWindow::closeEvent(QCloseEvent *Event)
 {
     Stop();
     QWidget::closeEvent(Event);
-}
-
-void TAuditWindow::keyPressEvent(QKeyEvent *Event)
-{
-    if (Event->key() == Qt::Key_Escape && Event->modifiers() == Qt::NoModifier) {
-        if (Running())
-            Stop();
-        else
-            close();
-        return;
-    }
-    QWidget::keyPressEvent(Event);
 }
 
 std::vector<TAuditTarget> AuditTargets(const std::vector<TPageReport> &Reports,
@@ -443,8 +432,6 @@ void ShowAudit(QPointer<TAuditWindow> &Window, QWidget *Parent, std::vector<TAud
             Window->Audit(std::move(Targets), std::vector<std::string>(Split.begin(), Split.end()),
                           CAFile);
         }
-        Window->show();
-        Window->raise();
-        Window->activateWindow();
+        ShowReportWindow(*Window);
     });
 }

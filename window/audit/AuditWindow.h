@@ -5,12 +5,12 @@
 // hreflang, Open Graph, structured data and which of the typed keywords it uses where. Cells
 // a site's owner should look at are marked, with the reason as their tooltip.
 //
-// Stop, Esc and closing the window (or the main window) cancel every fetch at once. The table
-// sorts by any column; its row menu opens a page in the browser, copies its URL or opens its
-// page report. Ctrl+C copies the selected rows, "Copy all" and "Copy all as Markdown" every
-// row. With "Render pages too", each page is also rendered (TAuditRenders), and the column
-// "Changed by scripts" counts the facts that its scripts changed. Everything in it that came
-// from the web is plain text.
+// It is a report window (ReportWindowFrame.h). Stop, and closing the window (Esc, Ctrl+W,
+// Close) or the main window, cancel every fetch at once. The table sorts by any column; its
+// row menu opens a page in the browser, copies its URL or opens its page report. Ctrl+C copies
+// the selected rows, "Copy all" and "Copy all as Markdown" every row. Everything in it that
+// came from the web is plain text. With "Render pages too", each page is also rendered
+// (TAuditRenders), and the column "Changed by scripts" counts the facts that its scripts changed.
 #pragma once
 
 #include "ResultPageReport.h"
@@ -39,18 +39,6 @@ struct TAuditTarget
     std::string URL;
 };
 
-// The table: Ctrl+C copies the selected rows as tab-separated text, in the order shown.
-class TAuditTable : public QTableWidget
-{
-    Q_OBJECT
-
-public:
-    explicit TAuditTable(QWidget *parent = nullptr);
-
-protected:
-    void keyPressEvent(QKeyEvent *Event) override;
-};
-
 class TAuditWindow : public QWidget
 {
     Q_OBJECT
@@ -70,7 +58,7 @@ public:
     // The inspection of the page in the table's Row, or null while it is being fetched.
     std::shared_ptr<const TInspection> InspectionOf(int Row) const;
 
-    TAuditTable *Table = nullptr;
+    QTableWidget *Table = nullptr;
     QProgressBar *Progress = nullptr;
     QLabel *Count = nullptr; // "12 of 20 pages"
     QPushButton *StopButton = nullptr;
@@ -85,7 +73,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *Event) override;
-    void keyPressEvent(QKeyEvent *Event) override;
 
 private:
     int RowOf(std::size_t Index) const;

@@ -5,79 +5,25 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QEvent>
 #include <QLocale>
 #include <QMenu>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTextEdit>
 
 #include <memory>
-#include <optional>
 
 namespace {
 
-// The colour in which all of the cursor's selection is drawn, when it is one.
-std::optional<QBrush> OneColourOf(const QTextCursor &Selection)
+// Without the focus the selection shows nothing: it keeps the view's background, and, with no
+// colour of its own for selected text, every character keeps its own colour, the keywords'
+// blue too.
+void HideSelectionWithoutFocus(QTextEdit &View)
 {
-    std::optional<QBrush> Colour;
-    const int Start = Selection.selectionStart();
-    const int End = Selection.selectionEnd();
-    for (QTextBlock Block = Selection.document()->findBlock(Start);
-         Block.isValid() && Block.position() < End; Block = Block.next())
-        for (auto Fragment = Block.begin(); !Fragment.atEnd(); ++Fragment) {
-            const QTextFragment Piece = Fragment.fragment();
-            if (Piece.position() >= End || Piece.position() + Piece.length() <= Start)
-                continue;
-            const QBrush Brush = Piece.charFormat().foreground();
-            if (Colour && *Colour != Brush)
-                return std::nullopt;
-            Colour = Brush;
-        }
-    return Colour;
+    QPalette Palette = View.palette();
+    Palette.setBrush(QPalette::Inactive, QPalette::Highlight,
+                     Palette.brush(QPalette::Active, QPalette::Base));
+    Palette.setBrush(QPalette::Inactive, QPalette::HighlightedText, QBrush());
+    View.setPalette(Palette);
 }
-
-// Without the focus the selection shows nothing: it keeps the view's background, and its text
-// its colour. The palette has one colour for all selected text, so a selection of several
-// colours shows in the view's text colour.
-class TSelectionWithoutFocus : public QObject
-{
-public:
-    explicit TSelectionWithoutFocus(QTextEdit &View) : QObject(&View), FView(View)
-    {
-        View.installEventFilter(this);
-        connect(&View, &QTextEdit::selectionChanged, this, [this] {
-            if (!FView.hasFocus())
-                Update();
-        });
-        Update();
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *Event) override
-    {
-        if (Event->type() == QEvent::FocusOut)
-            Update();
-        return false;
-    }
-
-private:
-    void Update()
-    {
-        QPalette Palette = FView.palette();
-        const std::optional<QBrush> Colour = OneColourOf(FView.textCursor());
-        const QBrush Text = Colour && Colour->style() != Qt::NoBrush
-                                ? *Colour
-                                : Palette.brush(QPalette::Active, QPalette::Text);
-        Palette.setBrush(QPalette::Inactive, QPalette::Highlight,
-                         Palette.brush(QPalette::Active, QPalette::Base));
-        Palette.setBrush(QPalette::Inactive, QPalette::HighlightedText, Text);
-        if (Palette != FView.palette())
-            FView.setPalette(Palette);
-    }
-
-    QTextEdit &FView;
-};
 
 void ShowMenu(QTextEdit &View, const QPoint &At)
 {
@@ -96,7 +42,7 @@ void SetUpMetaTagView(QTextEdit &View)
     View.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // Nothing in the view can be undone; its many edits of a large page keep no history.
     View.setUndoRedoEnabled(false);
-    new TSelectionWithoutFocus(View);
+    HideSelectionWithoutFocus(View);
     View.setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(&View, &QWidget::customContextMenuRequested, &View,
                      [&View](const QPoint &At) { ShowMenu(View, At); });

@@ -55,6 +55,7 @@ TForm1::TForm1(QWidget *parent)
     setPalette(ButtonFace);
     setupUi(this);
 
+    DescribeToAssistiveTechnology(*this);
     setFixedSize(657, 365);
     for (QLabel *Label : {Label1, Label2, Label4})
         Label->adjustSize();
@@ -93,7 +94,8 @@ TForm1::TForm1(QWidget *parent)
             &TForm1::ShowPageReportForURL);
 
     // Beside the described window: the row menu, Enter to search and Esc to stop (each only
-    // while its button is enabled), the read-only meta-tag view, the status text's tooltip.
+    // while its button is enabled), the read-only meta-tag view, the status text elided with
+    // its tooltip.
     connect(ListView1, &TListView::RowMenuRequested, this,
             [this](QTreeWidgetItem *Row, QPoint At) { ShowRowMenu(*this, Row, At); });
     connect(Edit2, &QLineEdit::returnPressed, Button1, &QPushButton::click);
@@ -101,7 +103,7 @@ TForm1::TForm1(QWidget *parent)
             &QPushButton::click);
     SetUpMetaTagView(*RichEdit1);
     RichEdit2->setUndoRedoEnabled(false); // refilled in many edits, never undone
-    ShowCutOffTextInToolTip(*Label3);
+    ElideCutOffText(*Label3);
 
     Edit2->setFocus();
     FormCreate();

@@ -67,8 +67,8 @@ public slots:
     void Button3Click();
     void ListView1Click();
     void WebBrowser1NavigateComplete2();
-    // The row menu's "Get meta tags over HTTPS, following redirects" for the selected row: the
-    // click's work with the fetch that follows redirects.
+    // The row menu's "Get meta tags, following redirects (HTTPS where the site uses it)" for
+    // the selected row: the click's work with the fetch that follows redirects.
     void GetMetaTagsOverHTTPS();
     // Opens the page report of the selected row (also Ctrl+I).
     void ShowPageReport();

@@ -4,11 +4,12 @@
 #include "HTTPClient.h"
 #include "PageReportWindow.h"
 #include "RenderComparison.h"
+#include "ReportWindowFrame.h"
 #include "Text.h"
 
 #include <QApplication>
-#include <QScopeGuard>
 #include <QKeySequence>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QStyle>
 #include <QTextDocument>
@@ -74,7 +75,7 @@ QString CommandName(TFetchCommand Command)
     case TFetchCommand::MetaTags:
         return QStringLiteral("Get meta tags");
     case TFetchCommand::HTTPSMetaTags:
-        return QStringLiteral("Get meta tags over HTTPS, following redirects");
+        return QStringLiteral("Get meta tags, following redirects (HTTPS where the site uses it)");
     }
     return {};
 }
@@ -203,9 +204,7 @@ void TPageInspections::ShowReport()
             FReportWindow = new TPageReportWindow(FWindow);
         const QTreeWidgetItem *Row = SelectedRow();
         FReportWindow->ShowInspection(Row ? Row->text(1) : QString(), Row ? Of(*Row) : nullptr);
-        FReportWindow->show();
-        FReportWindow->raise();
-        FReportWindow->activateWindow();
+        ShowReportWindow(*FReportWindow);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "PageAudit.h"
 #include "PageInspection.h"
 #include "RenderComparison.h"
+#include "ReportWindowFrame.h"
 #include "SnippetPreview.h"
 #include "TableCopies.h"
 #include "WebBrowser.h"
@@ -76,7 +77,7 @@ QString WidthLine(const QString &What, int Characters, int Pixels, int Limit)
         .arg(What)
         .arg(Characters)
         .arg(Pixels)
-        .arg(Pixels > Limit ? QStringLiteral(" (past the %1 px a result shows: cut)").arg(Limit)
+        .arg(Pixels > Limit    ? QStringLiteral(" (past the %1 px a result shows: cut)").arg(Limit)
              : Characters == 0 ? QStringLiteral(" (missing)")
                                : QString());
 }
@@ -87,8 +88,9 @@ void AddVerdicts(QStringList &Lines, const TInspection &Inspection)
     const int Status = Inspection.Hops.empty() ? 0 : Inspection.Hops.back().Status;
     const std::string Reasons =
         NotIndexableReasons(Status, Inspection.Headers, Facts, Inspection.FinalURL);
-    Lines << QStringLiteral("  Indexable: ") +
-                 (Reasons.empty() ? QStringLiteral("yes") : QStringLiteral("no: ") + OneLine(Reasons));
+    Lines << QStringLiteral("  Indexable: ") + (Reasons.empty()
+                                                    ? QStringLiteral("yes")
+                                                    : QStringLiteral("no: ") + OneLine(Reasons));
     const QString Title = OneLine(Facts.Title), Description = OneLine(Facts.Description);
     Lines << WidthLine(QStringLiteral("Title"), int(Title.toUcs4().size()), TitlePixels(Title),
                        TitlePixelLimit)
@@ -97,10 +99,12 @@ void AddVerdicts(QStringList &Lines, const TInspection &Inspection)
     QString RobotsHeader;
     for (const auto &[Name, Value] : Inspection.Headers)
         if (Name == "x-robots-tag")
-            RobotsHeader += (RobotsHeader.isEmpty() ? QString() : QStringLiteral(", ")) + OneLine(Value);
+            RobotsHeader +=
+                (RobotsHeader.isEmpty() ? QString() : QStringLiteral(", ")) + OneLine(Value);
     Lines << QStringLiteral("  Robots header (X-Robots-Tag): ") +
                  (RobotsHeader.isEmpty() ? QStringLiteral("(none)") : RobotsHeader)
-          << QStringLiteral("  Canonical: ") + OneLine(CanonicalText(Facts.Canonical, Inspection.FinalURL));
+          << QStringLiteral("  Canonical: ") +
+                 OneLine(CanonicalText(Facts.Canonical, Inspection.FinalURL));
 }
 
 // A heading line of the list of (name, value) pairs, each indented under it.
@@ -139,7 +143,8 @@ void AddFacts(QStringList &Lines, const TInspection &Inspection)
     const QString Description = OneLine(Facts.Description);
     Lines << QStringLiteral("Page:");
     AddVerdicts(Lines, Inspection);
-    Lines << QStringLiteral("  Title: ") + ValueOrNone(Facts.Title)
+    Lines
+        << QStringLiteral("  Title: ") + ValueOrNone(Facts.Title)
         << QStringLiteral("  Meta description (%1 characters): ").arg(Description.toUcs4().size()) +
                ValueOrNone(Facts.Description)
         << QStringLiteral("  Meta keywords: ") + ValueOrNone(Facts.Keywords)
@@ -187,14 +192,15 @@ QString ReportText(const QString &RowURL, const TInspection *Inspection)
 
 TPageReportWindow::TPageReportWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 {
+    SetUpReportWindow(*this, QStringLiteral("Page report - Sorvane"), QSize(720, 560));
     setObjectName(QStringLiteral("PageReport"));
-    setWindowTitle(QStringLiteral("Page report"));
-    resize(720, 560);
     Preview = new TSnippetPreview(this);
     Summary = new QPlainTextEdit(this);
+    Summary->setAccessibleName(QStringLiteral("Summary"));
     Summary->setReadOnly(true);
     Summary->setLineWrapMode(QPlainTextEdit::NoWrap);
     MetaTags = new QTableWidget(0, int(TableHeader.size()), this);
+    MetaTags->setAccessibleName(QStringLiteral("Meta tags"));
     MetaTags->setHorizontalHeaderLabels(TableHeader);
     MetaTags->setEditTriggers(QAbstractItemView::NoEditTriggers);
     MetaTags->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -207,6 +213,7 @@ TPageReportWindow::TPageReportWindow(QWidget *parent) : QWidget(parent, Qt::Wind
     Buttons->addStretch();
     Buttons->addWidget(CopyAll);
     Rendering = new TRenderComparison([this] { return PageLoaderOf(*this); }, this);
+    AddCloseButton(*this, *Buttons);
     auto *Layout = new QVBoxLayout(this);
     Layout->addWidget(Preview);
     Layout->addWidget(Summary, 3);
@@ -224,8 +231,8 @@ void TPageReportWindow::ShowInspection(const QString &RowURL,
     Preview->setVisible(Inspection && Inspection->PageArrived);
     if (!Inspection)
         return;
-    Preview->ShowPage(QString::fromStdString(Inspection->FinalURL), OneLine(Inspection->Facts.Title),
-                      OneLine(Inspection->Facts.Description));
+    Preview->ShowPage(QString::fromStdString(Inspection->FinalURL),
+                      OneLine(Inspection->Facts.Title), OneLine(Inspection->Facts.Description));
     const std::vector<TMetaTag> &Tags = Inspection->Facts.MetaTags;
     MetaTags->setRowCount(int(Tags.size()));
     for (int Row = 0; Row < int(Tags.size()); ++Row) {
@@ -253,10 +260,7 @@ void TPageReportWindow::FetchAndShow(const QString &URL, const std::string &CAFi
 
 QString TPageReportWindow::AllText() const
 {
-    QString Text =
-        Summary->toPlainText() + QStringLiteral("\n\n") + TableHeader.join(u'\t') + u'\n';
-    for (int Row = 0; Row < MetaTags->rowCount(); ++Row)
-        Text += TabSeparatedRow(*MetaTags, Row) + u'\n';
+    QString Text = Summary->toPlainText() + QStringLiteral("\n\n") + TabSeparatedTable(*MetaTags);
     const QString Rendered = Rendering->AllText();
     if (!Rendered.isEmpty())
         Text += u'\n' + Rendered;

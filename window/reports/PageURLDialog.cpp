@@ -3,6 +3,7 @@
 #include "ErrorGuard.h"
 #include "PageAudit.h"
 #include "PageReportWindow.h"
+#include "ReportWindowFrame.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -62,8 +63,6 @@ void ReportOnAskedURL(QWidget *Window, const std::string &CAFile)
         auto *Report = new TPageReportWindow(Window);
         Report->setAttribute(Qt::WA_DeleteOnClose);
         Report->FetchAndShow(Dialog.URL(), CAFile);
-        Report->show();
-        Report->raise();
-        Report->activateWindow();
+        ShowReportWindow(*Report);
     });
 }

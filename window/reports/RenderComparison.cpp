@@ -155,5 +155,5 @@ QString TRenderComparison::AllText() const
 {
     if (Facts->rowCount() == 0)
         return Summary->text();
-    return Summary->text() + u'\n' + TabSeparatedRows(*Facts, false);
+    return Summary->text() + u'\n' + TabSeparatedTable(*Facts);
 }

@@ -1,12 +1,12 @@
 #include "SearchReportWindow.h"
 
+#include "ReportWindowFrame.h"
 #include "TableCopies.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -131,25 +131,10 @@ TSearchResultTable::TSearchResultTable(QWidget *parent) : QTableWidget(parent)
     horizontalHeader()->setSortIndicator(cPage, Qt::AscendingOrder);
 }
 
-QString TSearchResultTable::TabSeparated(bool SelectedOnly) const
-{
-    return TabSeparatedRows(*this, SelectedOnly);
-}
-
-void TSearchResultTable::keyPressEvent(QKeyEvent *Event)
-{
-    if (Event->matches(QKeySequence::Copy)) {
-        QApplication::clipboard()->setText(TabSeparated(true));
-        return;
-    }
-    QTableWidget::keyPressEvent(Event);
-}
-
 TSearchReportWindow::TSearchReportWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 {
+    SetUpReportWindow(*this, QStringLiteral("Search report - Sorvane"), QSize(860, 620));
     setObjectName(QStringLiteral("SearchReport"));
-    setWindowTitle(QStringLiteral("Sorvane: search report"));
-    resize(860, 620);
 
     Summary = new QPlainTextEdit(this);
     Summary->setReadOnly(true);
@@ -158,21 +143,23 @@ TSearchReportWindow::TSearchReportWindow(QWidget *parent) : QWidget(parent, Qt::
     Results = new TSearchResultTable(this);
     CopyAll = new QPushButton(QStringLiteral("Copy all"), this);
     Audit = new QPushButton(QStringLiteral("Audit these results"), this);
-    auto *Close = new QPushButton(QStringLiteral("Close"), this);
     connect(Audit, &QPushButton::clicked, this, &TSearchReportWindow::AuditRequested);
     connect(CopyAll, &QPushButton::clicked, this,
-            [this] { QApplication::clipboard()->setText(Results->TabSeparated(false)); });
-    connect(Close, &QPushButton::clicked, this, &QWidget::close);
+            [this] { QApplication::clipboard()->setText(TabSeparatedTable(*Results)); });
+    auto *PagesLabel = new QLabel(QStringLiteral("The result pages of the last search"), this);
+    PagesLabel->setBuddy(Summary);
+    auto *ResultsLabel = new QLabel(QStringLiteral("Google's own results on them"), this);
+    ResultsLabel->setBuddy(Results);
 
     auto *Buttons = new QHBoxLayout;
     Buttons->addWidget(CopyAll);
     Buttons->addWidget(Audit);
     Buttons->addStretch();
-    Buttons->addWidget(Close);
+    AddCloseButton(*this, *Buttons);
     auto *Layout = new QVBoxLayout(this);
-    Layout->addWidget(new QLabel(QStringLiteral("The result pages of the last search"), this));
+    Layout->addWidget(PagesLabel);
     Layout->addWidget(Summary, 2);
-    Layout->addWidget(new QLabel(QStringLiteral("Google's own results on them"), this));
+    Layout->addWidget(ResultsLabel);
     Layout->addWidget(Results, 3);
     Layout->addLayout(Buttons);
 }

@@ -85,8 +85,8 @@ void TSnippetPreview::paintEvent(QPaintEvent *)
     int Top = 8;
     const auto Line = [&](int PixelSize, const QColor &Colour, const QString &Text, int Flags) {
         const QFont Font = ResultFont(PixelSize);
-        const QRect Box = QFontMetrics(Font).boundingRect(QRect(12, Top, ResultWidth, 1000),
-                                                          Flags, Text);
+        const QRect Box =
+            QFontMetrics(Font).boundingRect(QRect(12, Top, ResultWidth, 1000), Flags, Text);
         Painter.setFont(Font);
         Painter.setPen(Colour);
         Painter.drawText(Box, Flags, Text);

@@ -33,13 +33,20 @@ QString TabSeparatedRow(const QTableWidget &Table, int Row)
     return Cells.join(u'\t');
 }
 
-QString TabSeparatedRows(const QTableWidget &Table, bool SelectedOnly)
+QString TabSeparatedTable(const QTableWidget &Table)
+{
+    QString Text = ColumnTitles(Table).join(u'\t') + u'\n';
+    for (int Row = 0; Row < Table.rowCount(); ++Row)
+        Text += TabSeparatedRow(Table, Row) + u'\n';
+    return Text;
+}
+
+QString TabSeparatedSelection(const QTableWidget &Table)
 {
     QString Text;
-    if (!SelectedOnly)
-        Text += ColumnTitles(Table).join(u'\t') + u'\n';
+    // A sorted table keeps its rows in the order it shows them.
     for (int Row = 0; Row < Table.rowCount(); ++Row)
-        if (!SelectedOnly || Table.selectionModel()->isRowSelected(Row, QModelIndex()))
+        if (Table.selectionModel()->isRowSelected(Row, QModelIndex()))
             Text += TabSeparatedRow(Table, Row) + u'\n';
     return Text;
 }

@@ -9,9 +9,10 @@ class QTableWidget;
 // TabSeparatedCell (ResultCopies.h) gives it, an empty cell as nothing.
 QString TabSeparatedRow(const QTableWidget &Table, int Row);
 
-// The rows of Table in the order shown, each as TabSeparatedRow gives it and ended by a line
-// break: all of them under a line of the column titles, or only the selected ones.
-QString TabSeparatedRows(const QTableWidget &Table, bool SelectedOnly);
+// The header line, then every row; each line ends with a line break.
+QString TabSeparatedTable(const QTableWidget &Table);
+// The selected rows in the order shown, each ended by a line break: what Ctrl+C copies.
+QString TabSeparatedSelection(const QTableWidget &Table);
 
 // Every row of Table in the order shown as a Markdown table under the column titles.
 QString MarkdownRows(const QTableWidget &Table);

@@ -2,6 +2,7 @@
 
 #include "EmptyListNotice.h"
 #include "ErrorGuard.h"
+#include "ReportWindowFrame.h"
 #include "SearchReportWindow.h"
 #include "Waiting.h"
 #include "WebBrowser.h"
@@ -58,9 +59,7 @@ void TLastSearch::ShowReport()
                     &TLastSearch::AuditRequested);
         }
         FReportWindow->ShowReports(FReports);
-        FReportWindow->show();
-        FReportWindow->raise();
-        FReportWindow->activateWindow();
+        ShowReportWindow(*FReportWindow);
     });
 }
 
