@@ -10,10 +10,6 @@
 
 #include <future>
 
-#ifndef SORVANE_SEARCH_HOST
-#define SORVANE_SEARCH_HOST "www.google.com"
-#endif
-
 int main(int argc, char *argv[])
 {
     // Connecting to the display keeps this thread waiting for the server most of the time; a
@@ -36,7 +32,9 @@ int main(int argc, char *argv[])
 
     Fonts.wait();
     TForm1 Form1;
+#ifdef SORVANE_SEARCH_HOST // the demo's, on its fixture server
     Form1.SearchHost = QStringLiteral(SORVANE_SEARCH_HOST);
+#endif
     SetDesktopIdentity(IconPictures.get());
     Form1.show();
     return QApplication::exec();

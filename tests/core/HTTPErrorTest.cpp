@@ -107,4 +107,14 @@ TEST(HTTPError, ExplainFailureSaysWhatAUserCanDo)
     }
 }
 
+TEST(HTTPError, AnUnusableLibraryIsNamedWithTheVersionFound)
+{
+    THTTPFailure Failure;
+    Failure.Kind = THTTPErrorKind::Unavailable;
+    Failure.LibraryVersion = "7.74.0";
+    EXPECT_EQ(ExplainFailure(Failure, true),
+              "This fetch needs libcurl 7.85 or later (the Debian package libcurl4); the libcurl "
+              "found, 7.74.0, cannot be used.");
+}
+
 } // namespace

@@ -88,6 +88,7 @@ private slots:
     void ListsAtMostTheLimitAndSaysHowManyThePageHad_data();
     void ListsAtMostTheLimitAndSaysHowManyThePageHad();
     void FloodedPageIsListedWhileTheWindowAnswersEvents();
+    void AnOverlongLineIsShownCutAndCopiedWhole();
     void StatusToolTipHoldsATextWiderThanTheLabel();
     void StatusTextWiderThanTheLabelIsDrawnElided();
 };
@@ -305,6 +306,42 @@ void MetaTagViewTest::FloodedPageIsListedWhileTheWindowAnswersEvents()
     LastMeta.setPosition(int(ExpectedLines.lastIndexOf(QStringLiteral("meta"))) + 1);
     QCOMPARE(LastMeta.charFormat().foreground().color(), Blue);
     VerifyIdle(Form);
+}
+
+void MetaTagViewTest::AnOverlongLineIsShownCutAndCopiedWhole()
+{
+    // The tag's line has 34 + 10,000 + 2 characters: 4,096 are shown, 5,940 follow.
+    TViewWindow Window({"/longtag?bytes=10000"}, QStringLiteral("description x"));
+    TForm1 &Form = Window.Form;
+    const QString Head = QStringLiteral("<meta name=\"description\" content=\"");
+    const QString Whole = Head + QString(10000, u'x') + QStringLiteral("\">\n");
+
+    Window.Click(0);
+
+    QCOMPARE(Marked(*Form.RichEdit1), QStringLiteral("<meta name=\"[description]\" content=\"[") +
+                                          QString(4062, u'x') +
+                                          QStringLiteral("] \u2026 5,940 more characters\n"));
+    QCOMPARE(Form.RichEdit2->toPlainText(),
+             QStringLiteral("<meta name=\"###########\" content=\"") + QString(10000, u'#') +
+                 QStringLiteral("\">\n"));
+    Form.activateWindow();
+    Form.RichEdit1->setFocus();
+    QTest::keyClick(Form.RichEdit1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(Form.RichEdit1, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), Whole);
+    // A selection that ends in the marker takes the rest of the line.
+    QTextCursor FromTheValue(Form.RichEdit1->document());
+    FromTheValue.setPosition(int(Head.size()) + 4060);
+    FromTheValue.setPosition(int(Head.size()) + 4063, QTextCursor::KeepAnchor);
+    Form.RichEdit1->setTextCursor(FromTheValue);
+    QTest::keyClick(Form.RichEdit1, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QString(5940, u'x') + QStringLiteral("\">"));
+    Window.WithViewMenu(
+        this, [](QMenu &Menu) { Choose(Menu, QStringLiteral("Copy meta tags as table")); });
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("name\tproperty\thttp-equiv\tcharset\titemprop\tcontent\n"
+                            "description\t\t\t\t\t") +
+                 QString(10000, u'x') + u'\n');
 }
 
 void MetaTagViewTest::StatusToolTipHoldsATextWiderThanTheLabel()

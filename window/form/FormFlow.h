@@ -5,11 +5,11 @@
 // WorkerPool.h), so the form's other handlers run nested inside its waits: Stop, a new search,
 // a click in the list, the window's closing. Hence, in each flow:
 // - After every wait (a pause, a wait for a condition or for work on a worker, a slice's
-//   pause, an event pass, a modal message) the flow first asks IsGone(Self) and, when the form
-//   was deleted or is closing, returns at once touching neither the form nor itself: a flow is
-//   a part of the form and goes with it.
+//   pause, an event pass) the flow first asks IsGone(Self) and, when the form was deleted or
+//   is closing, returns at once touching neither the form nor itself: a flow is a part of the
+//   form and goes with it. After a modal message it asks only whether the form still exists.
 // - What one call of a flow keeps lives in its locals, so a flow can run nested inside its
-//   own wait: a search started inside a stopped one, a click during a search.
+//   own wait (a search started inside a stopped one) or the other's (a click during a search).
 // - A search asks StopRequested at its steps and ends at the first that finds it set (Stop, a
 //   failure of its own), keeping the rows listed so far.
 // - A click that arrives while a click's listing is being made runs once that one has ended.

@@ -3,15 +3,44 @@
 #include "MetaTags.h"
 #include "ResultCopies.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QLocale>
 #include <QMenu>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
+
+QString CutMarker(qsizetype Hidden)
+{
+    return QStringLiteral(" \u2026 %1 more characters")
+        .arg(QLocale(QLocale::English).toString(qlonglong(Hidden)));
+}
+
+// The scratch copy's layout: it lays out nothing, since nobody sees the copy, and a document of
+// one long line would otherwise be laid out on the window's thread as the view's would be.
+class TUnlaidLayout : public QAbstractTextDocumentLayout
+{
+public:
+    using QAbstractTextDocumentLayout::QAbstractTextDocumentLayout;
+
+    void draw(QPainter *, const PaintContext &) override {}
+    int hitTest(const QPointF &, Qt::HitTestAccuracy) const override { return -1; }
+    int pageCount() const override { return 1; }
+    QSizeF documentSize() const override { return {}; }
+    QRectF frameBoundingRect(QTextFrame *) const override { return {}; }
+    QRectF blockBoundingRect(const QTextBlock &) const override { return {}; }
+
+protected:
+    void documentChanged(int, int, int) override {}
+};
 
 // Without the focus the selection shows nothing: it keeps the view's background, and, with no
 // colour of its own for selected text, every character keeps its own colour, the keywords'
@@ -36,6 +65,85 @@ void ShowMenu(QTextEdit &View, const QPoint &At)
 
 } // namespace
 
+TMetaTagView::TMetaTagView(QWidget *Parent) : QTextEdit(Parent) {}
+
+QString TMetaTagView::CutListing(const QString &Listing)
+{
+    ForgetCuts();
+    QString Shown;
+    qsizetype Copied = 0; // the listing before this is in Shown
+    for (qsizetype Line = 0; Line < Listing.size();) {
+        const qsizetype Break = Listing.indexOf(u'\n', Line);
+        const qsizetype End = Break < 0 ? Listing.size() : Break;
+        if (qsizetype Cut = Line + ShownLineLimit; Cut < End) {
+            if (Listing[Cut - 1].isHighSurrogate())
+                --Cut;
+            Shown += QStringView(Listing).sliced(Copied, Cut - Copied);
+            const QString Marker = CutMarker(End - Cut);
+            const int Shift = FCuts.empty() ? 0 : FCuts.back().ShiftAfter;
+            FCuts.push_back({int(Cut), int(End - Cut), int(Shown.size()), int(Marker.size()),
+                             Shift + int(End - Cut - Marker.size())});
+            Shown += Marker;
+            Copied = End;
+        }
+        Line = End + 1;
+    }
+    if (FCuts.empty())
+        return Listing;
+    Shown += QStringView(Listing).sliced(Copied);
+    FListing = Listing;
+    return Shown;
+}
+
+std::pair<int, int> TMetaTagView::ShownRange(int Offset, int Length) const
+{
+    const auto Next = std::upper_bound(FCuts.begin(), FCuts.end(), Offset,
+                                       [](int At, const TCut &Cut) { return At < Cut.Hidden; });
+    int Shift = 0;
+    if (Next != FCuts.begin()) {
+        const TCut &Cut = *(Next - 1);
+        if (Offset < Cut.Hidden + Cut.HiddenLength)
+            return {Cut.Marker, 0};
+        Shift = Cut.ShiftAfter;
+    }
+    const int End = Next != FCuts.end() ? std::min(Offset + Length, Next->Hidden) : Offset + Length;
+    return {Offset - Shift, End - Offset};
+}
+
+int TMetaTagView::WholeOffset(int Offset, bool End) const
+{
+    const auto After = std::lower_bound(FCuts.begin(), FCuts.end(), Offset,
+                                        [](const TCut &Cut, int At) { return Cut.Marker < At; });
+    if (After == FCuts.begin())
+        return Offset;
+    const TCut &Cut = *(After - 1);
+    if (Offset < Cut.Marker + Cut.MarkerLength)
+        return End ? Cut.Hidden + Cut.HiddenLength : Cut.Hidden;
+    return Offset + Cut.ShiftAfter;
+}
+
+QString TMetaTagView::WholeText() const
+{
+    return FCuts.empty() ? toPlainText() : FListing;
+}
+
+void TMetaTagView::ForgetCuts()
+{
+    FCuts.clear();
+    FListing.clear();
+}
+
+QMimeData *TMetaTagView::createMimeDataFromSelection() const
+{
+    const QTextCursor Selection = textCursor();
+    if (FCuts.empty() || !Selection.hasSelection())
+        return QTextEdit::createMimeDataFromSelection();
+    const int Start = WholeOffset(Selection.selectionStart(), false);
+    auto *Data = new QMimeData;
+    Data->setText(FListing.sliced(Start, WholeOffset(Selection.selectionEnd(), true) - Start));
+    return Data;
+}
+
 void SetUpMetaTagView(QTextEdit &View)
 {
     View.setReadOnly(true);
@@ -46,6 +154,13 @@ void SetUpMetaTagView(QTextEdit &View)
     View.setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(&View, &QWidget::customContextMenuRequested, &View,
                      [&View](const QPoint &At) { ShowMenu(View, At); });
+}
+
+void SetUpScratchCopy(QTextEdit &Scratch)
+{
+    // Refilled with every listing, never undone.
+    Scratch.setUndoRedoEnabled(false);
+    Scratch.document()->setDocumentLayout(new TUnlaidLayout(Scratch.document()));
 }
 
 void EmptyView(QTextEdit &View)
@@ -59,6 +174,8 @@ void ShowPlainText(QTextEdit &View, const QString &Text)
     View.setCurrentCharFormat(QTextCharFormat());
     View.setPlainText(Text);
     View.setToolTip(QString());
+    if (auto *Listing = qobject_cast<TMetaTagView *>(&View))
+        Listing->ForgetCuts();
 }
 
 void AddNotice(QTextEdit &View, const QString &Notice)
@@ -83,6 +200,8 @@ QString LowerCaseNotice()
 
 QString MetaTagsTable(const QTextEdit &View)
 {
-    const std::vector<TMetaTag> Tags = ListedMetaElements(View.toPlainText().toStdString());
+    const auto *Listing = qobject_cast<const TMetaTagView *>(&View);
+    const QString Text = Listing ? Listing->WholeText() : View.toPlainText();
+    const std::vector<TMetaTag> Tags = ListedMetaElements(Text.toStdString());
     return QString::fromStdString(MetaTagsAsTabSeparated(Tags));
 }

@@ -102,7 +102,7 @@ TForm1::TForm1(QWidget *parent)
     connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, Button3,
             &QPushButton::click);
     SetUpMetaTagView(*RichEdit1);
-    RichEdit2->setUndoRedoEnabled(false); // refilled in many edits, never undone
+    SetUpScratchCopy(*RichEdit2);
     ElideCutOffText(*Label3);
 
     Edit2->setFocus();

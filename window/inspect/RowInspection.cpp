@@ -13,6 +13,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -63,40 +64,43 @@ std::optional<std::string> TRowInspection::Fetch(const QPointer<TForm1> &Self,
     return Body;
 }
 
-// Lower-cases the page and scans it on a worker thread, so that a page of many megabytes does
-// not hold the window; nothing when the window went away or is closing meanwhile.
-std::optional<TMetaTagScan> TRowInspection::ScanMetaTags(const QPointer<TForm1> &Self,
-                                                         std::string Page)
+// Lower-cases the page, scans it and makes the lines that list its tags on a worker thread, so
+// that a page of many megabytes does not hold the window; nothing when the window went away or
+// is closing meanwhile.
+std::optional<TRowInspection::TListing> TRowInspection::ScanMetaTags(const QPointer<TForm1> &Self,
+                                                                     std::string Page)
 {
-    TMetaTagScan Scan;
-    if (!FWorkers.Run(GoneTest(Self), [&Page, &Scan](const std::atomic<bool> &) {
+    TListing Listing;
+    if (!FWorkers.Run(GoneTest(Self), [&Page, &Listing](const std::atomic<bool> &) {
             std::transform(Page.begin(), Page.end(), Page.begin(), LowerChar);
-            Scan = ExtractMetaTags(Page, MetaTagListLimit);
+            const TMetaTagScan Scan = ExtractMetaTags(Page, MetaTagListLimit);
+            Listing.Count = Scan.Count;
+            Listing.Listed = std::size_t(Scan.Tags.Count());
+            // Each tag line ends with a line break, and a tag that spans lines keeps its breaks.
+            std::string Lines;
+            for (const std::string &Tag : Scan.Tags) {
+                Lines += Tag;
+                Lines += '\n';
+            }
+            Listing.Lines = DecodePageText(Lines)
+                                .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                                .replace(u'\r', u'\n');
         }))
         return std::nullopt;
-    return Scan;
+    return Listing;
 }
 
-// The lines that list the scanned tags. It notes how many tags the page had, and the view's
-// tooltip says so when the list is cut off.
-QString TRowInspection::MetaTagLines(const TMetaTagScan &Scan)
+// Notes how many tags the page had; the view's tooltip says so when the list is cut off.
+void TRowInspection::NoteTagCount(const TListing &Listing)
 {
-    // Each tag line ends with a line break, and a tag that spans lines keeps its breaks.
-    std::string Lines;
-    for (const std::string &Tag : Scan.Tags) {
-        Lines += Tag;
-        Lines += '\n';
-    }
-    FPageMetaTagCount = Scan.Count;
-    if (Scan.Count > std::size_t(Scan.Tags.Count()))
-        AddNotice(*FForm.RichEdit1, CutOffNotice(Scan.Count));
-    QString Text = DecodePageText(Lines);
-    return Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    FPageMetaTagCount = Listing.Count;
+    if (Listing.Count > Listing.Listed)
+        AddNotice(*FForm.RichEdit1, CutOffNotice(Listing.Count));
 }
 
 // Step 7: the keywords coloured in the view's text where it stands or, when there are
-// Listing's tag lines to list, in those lines as they go into the empty view a slice at a time.
-// False when the window went away meanwhile.
+// Listing's tag lines to list, in those lines as they go into the empty view, in edits that
+// let the window answer in between. False when the window went away meanwhile.
 bool TRowInspection::ColourKeywords(const QPointer<TForm1> &Self, const QString &Listing)
 {
     // The colouring's gauge values lie outside the gauge's range: they change nothing but a
@@ -116,7 +120,16 @@ bool TRowInspection::ColourKeywords(const QPointer<TForm1> &Self, const QString 
         return true;
     }
     FFilling = true;
-    const TKeywordSearch Search = FindKeywords(Listing, Keywords, SetGauge);
+    // The search runs on a worker, and the gauge is then given its values in their order.
+    TKeywordSearch Search;
+    std::vector<int> GaugeValues;
+    if (!FWorkers.Run(GoneTest(Self), [&](const std::atomic<bool> &) {
+            Search = FindKeywords(Listing, Keywords,
+                                  [&GaugeValues](int Value) { GaugeValues.push_back(Value); });
+        }))
+        return false;
+    for (const int Value : GaugeValues)
+        SetGauge(Value);
     TSlices Slices(GoneTest(Self));
     if (!AppendHighlighted(*FForm.RichEdit1, *FForm.RichEdit2, Listing, Search, Slices))
         return false;
@@ -177,12 +190,13 @@ void TRowInspection::Inspect(TFetchCommand Command, const TPageFetch &PageFetch)
             std::optional<std::string> Page = Fetch(Self, PageFetch, Inspection);
             if (!Page)
                 return;
-            const std::optional<TMetaTagScan> Scan = ScanMetaTags(Self, std::move(*Page));
+            const std::optional<TListing> Scan = ScanMetaTags(Self, std::move(*Page));
             if (!Scan)
                 return;
             EmptyView(*FForm.RichEdit1);
+            NoteTagCount(*Scan);
             // The tag lines go into the view with their colours in step 7.
-            Listing = MetaTagLines(*Scan);
+            Listing = Scan->Lines;
             FForm.vxCoolGauge1->SetProgress(15);
         } catch (const std::exception &Error) {
             // 5. A failed fetch shows the failure message.

@@ -27,10 +27,18 @@ public:
     std::size_t PageMetaTagCount() const { return FPageMetaTagCount; }
 
 private:
+    // The page's tags that hold "meta": how many, how many listed, and the listed ones' lines.
+    struct TListing
+    {
+        std::size_t Count = 0;
+        std::size_t Listed = 0;
+        QString Lines;
+    };
+
     std::optional<std::string> Fetch(const QPointer<TForm1> &Self, const TPageFetch &PageFetch,
                                      TInspection &Into);
-    std::optional<TMetaTagScan> ScanMetaTags(const QPointer<TForm1> &Self, std::string Page);
-    QString MetaTagLines(const TMetaTagScan &Scan);
+    std::optional<TListing> ScanMetaTags(const QPointer<TForm1> &Self, std::string Page);
+    void NoteTagCount(const TListing &Listing);
     bool ColourKeywords(const QPointer<TForm1> &Self, const QString &Listing);
     void ShowFetchFailure(const std::string &Why);
     QTreeWidgetItem *SelectedRow() const;
