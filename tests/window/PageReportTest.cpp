@@ -386,8 +386,8 @@ void PageReportTest::URLDialogRefusesBadInputAndReportsOnAGoodOne()
     }
     const QString Text = Report->Summary->toPlainText();
     QVERIFY2(Text.startsWith("Asked: " + Good +
-                             "\nCommand: Get meta tags over HTTPS, following "
-                             "redirects\n"),
+                             "\nCommand: Get meta tags, following redirects (HTTPS where "
+                             "the site uses it)\n"),
              qPrintable(Text));
     QVERIFY(Text.contains("  Title: Fixture Site\n"));
     QCOMPARE(RequestCount(Server, "/"), 1);
