@@ -305,35 +305,31 @@ class TPageTransfer
 public:
     // Throws THTTPError for a URL that is not fetched.
     TPageTransfer(std::string_view URL, const TFetchOptions &Options)
-        : FAsked(URL), FURL(Curl().url()), FEasy(Curl().easy_init())
+        : FAsked(URL), FURL(Curl().url(), Curl().url_cleanup),
+          FEasy(Curl().easy_init(), Curl().easy_cleanup)
     {
-        if (!FURL || !FEasy) {
-            Release();
+        if (!FURL || !FEasy)
             throw std::bad_alloc();
-        }
         // curl would read up to a NUL, and guess a scheme where none is written.
         if (FAsked.find('\0') != std::string::npos ||
-            Curl().url_set(FURL, CURLUPART_URL, FAsked.c_str(), 0) != CURLUE_OK) {
-            Release();
+            Curl().url_set(FURL.get(), CURLUPART_URL, FAsked.c_str(), 0) != CURLUE_OK)
             Fail(THTTPErrorKind::BadURL, "not a URL that can be fetched");
-        }
         char *Scheme = nullptr;
-        Curl().url_get(FURL, CURLUPART_SCHEME, &Scheme, 0);
+        Curl().url_get(FURL.get(), CURLUPART_SCHEME, &Scheme, 0);
         const std::string SchemeText = Scheme ? Scheme : "";
         Curl().free(Scheme);
-        if (!EqualsIgnoringCase(SchemeText, "http") && !EqualsIgnoringCase(SchemeText, "https")) {
-            Release();
+        if (!EqualsIgnoringCase(SchemeText, "http") && !EqualsIgnoringCase(SchemeText, "https"))
             Fail(THTTPErrorKind::UnsupportedScheme, "only http and https are fetched");
-        }
-        FTransfer.Easy = FEasy;
-        SetOptions(FEasy, Options, FTransfer, FErrorText);
-        SetOption(FEasy, CURLOPT_CURLU, FURL);
+        FTransfer.Easy = FEasy.get();
+        SetOptions(FEasy.get(), Options, FTransfer, FErrorText);
+        SetOption(FEasy.get(), CURLOPT_CURLU, FURL.get());
     }
-    ~TPageTransfer() { Release(); }
+    // The easy handle goes before the URL that it uses.
+    ~TPageTransfer() { FEasy.reset(); }
     TPageTransfer(const TPageTransfer &) = delete;
     TPageTransfer &operator=(const TPageTransfer &) = delete;
 
-    CURL *Easy() const { return FEasy; }
+    CURL *Easy() const { return FEasy.get(); }
 
     // Fails with Kind, with the facts of the last response that arrived.
     [[noreturn]] void Fail(THTTPErrorKind Kind, std::string_view What) const
@@ -345,7 +341,7 @@ public:
     // seconds, so it would let a stall run seconds past that.
     void WatchForSilence(std::chrono::steady_clock::time_point Now)
     {
-        if (const curl_off_t Received = ReceivedBytes(FEasy); Received != FLastReceived) {
+        if (const curl_off_t Received = ReceivedBytes(FEasy.get()); Received != FLastReceived) {
             FLastReceived = Received;
             FLastData = Now;
         } else if (Now - FLastData >= StallLimit) {
@@ -364,11 +360,11 @@ public:
                                              : std::string(Curl().easy_strerror(Result)));
         TFetchedPage &Page = FTransfer.Page;
         const char *Final = nullptr;
-        Curl().easy_getinfo(FEasy, CURLINFO_EFFECTIVE_URL, &Final);
+        Curl().easy_getinfo(FEasy.get(), CURLINFO_EFFECTIVE_URL, &Final);
         Page.FinalURL = Final ? Final : FAsked;
         Page.Status = Page.Hops.empty() ? 0 : Page.Hops.back().Status;
         curl_off_t Microseconds = 0;
-        Curl().easy_getinfo(FEasy, CURLINFO_TOTAL_TIME_T, &Microseconds);
+        Curl().easy_getinfo(FEasy.get(), CURLINFO_TOTAL_TIME_T, &Microseconds);
         Page.Milliseconds = Microseconds / 1000;
         if (Page.Status >= 400 || Page.Status / 100 == 3)
             Fail(Page.Status >= 400 ? THTTPErrorKind::ErrorStatus : THTTPErrorKind::Redirect,
@@ -377,17 +373,9 @@ public:
     }
 
 private:
-    void Release()
-    {
-        if (FEasy)
-            Curl().easy_cleanup(FEasy);
-        if (FURL)
-            Curl().url_cleanup(FURL);
-    }
-
     std::string FAsked;
-    CURLU *FURL;
-    CURL *FEasy;
+    std::unique_ptr<CURLU, decltype(&::curl_url_cleanup)> FURL;
+    std::unique_ptr<CURL, decltype(&::curl_easy_cleanup)> FEasy;
     TTransfer FTransfer;
     char FErrorText[CURL_ERROR_SIZE] = "";
     std::chrono::steady_clock::time_point FLastData = std::chrono::steady_clock::now();
@@ -420,6 +408,11 @@ public:
             CurlUnavailable(std::string("curl_multi_add_handle: ") + Curl().multi_strerror(Code));
         FAdded.push_back(Easy);
     }
+    void Set(CURLMoption Option, long Value)
+    {
+        if (const CURLMcode Code = Curl().multi_setopt(FMulti, Option, Value); Code != CURLM_OK)
+            CurlUnavailable(std::string("curl_multi_setopt: ") + Curl().multi_strerror(Code));
+    }
     void Remove(CURL *Easy)
     {
         Curl().multi_remove_handle(FMulti, Easy);
@@ -436,9 +429,9 @@ public:
             throw std::runtime_error(std::string("curl: ") + Curl().multi_strerror(Code));
         return Running;
     }
-    // A failed poll returns at once: looping on would spin a core until the stall limit.
     void Wait()
     {
+        // A failed poll returns at once: looping on would spin a core until the stall limit.
         if (const CURLMcode Code = Curl().multi_poll(FMulti, nullptr, 0, CancelPollMs, nullptr);
             Code != CURLM_OK)
             throw std::runtime_error(std::string("curl_multi_poll: ") + Curl().multi_strerror(Code));
@@ -465,15 +458,13 @@ TFetchedPage FetchPage(std::string_view URL, const TFetchOptions &Options)
         if (Options.Cancel && Options.Cancel->load())
             Transfer.Fail(THTTPErrorKind::Cancelled, "cancelled");
         Transfer.WatchForSilence(std::chrono::steady_clock::now());
-        int Running = 0;
         try {
-            Running = Multi.Perform();
+            if (Multi.Perform() == 0)
+                break;
+            Multi.Wait();
         } catch (const std::runtime_error &Error) {
             Transfer.Fail(THTTPErrorKind::Connect, Error.what());
         }
-        if (Running == 0)
-            break;
-        Multi.Wait();
     }
     int Queued = 0;
     const CURLMsg *Done = Curl().multi_info_read(Multi.Handle(), &Queued);
@@ -484,10 +475,10 @@ void FetchPages(std::span<const std::string> URLs, const TFetchOptions &Options,
                 const std::function<void(std::size_t, TPageOutcome)> &Done)
 {
     TCurlMulti Multi;
-    Curl().multi_setopt(Multi.Handle(), CURLMOPT_MAX_TOTAL_CONNECTIONS, long{PageFetchesAtOnce});
-    Curl().multi_setopt(Multi.Handle(), CURLMOPT_MAX_HOST_CONNECTIONS, long{PageFetchesPerHost});
+    Multi.Set(CURLMOPT_MAX_TOTAL_CONNECTIONS, PageFetchesAtOnce);
+    Multi.Set(CURLMOPT_MAX_HOST_CONNECTIONS, PageFetchesPerHost);
     // One transfer a connection, so that the limits on connections hold for transfers too.
-    Curl().multi_setopt(Multi.Handle(), CURLMOPT_PIPELINING, long{CURLPIPE_NOTHING});
+    Multi.Set(CURLMOPT_PIPELINING, CURLPIPE_NOTHING);
     std::vector<std::unique_ptr<TPageTransfer>> Transfers(URLs.size());
     std::size_t Running = 0;
     for (std::size_t I = 0; I < URLs.size(); ++I) {

@@ -9,9 +9,11 @@
 // read them, before its filter overwrote them. ReportPage is a pure function of the two: it
 // reads the body afresh with its own parser and changes nothing.
 //
-// The engine's results are the A tags that hold an H3 element before their closing "</a>".
-// Class names are not looked at: the engine changes them every few months. The sentences name
-// the engine "Google", as the window does.
+// The engine's results are the A tags with a link that hold a result heading (an H3, or an
+// element with role="heading" and aria-level="3"), or that lie inside one. Its ads and its blocks
+// of videos, stories and the panel beside the results are told by the custom element names and
+// ids that it has kept for years; class names are not looked at, since the engine changes them
+// every few months. The sentences name the engine "Google", as the window does.
 #pragma once
 
 #include "SearchResults.h"
@@ -42,10 +44,10 @@ struct TLoadedPage
 //   ConsentWall     the final URL's host starts with "consent.google.", or the body holds the
 //                   consent form or the inline consent dialog's buttons on a page that has no
 //                   results and is not a no-results page (the dialog can sit over either);
-//   NoResults       no results, and the engine's words for a search that found nothing;
+//   NoResults       no organic results, and the engine's words for a search that found nothing;
 //   JavaScriptWall  no results, and the engine's page or words that ask for JavaScript (not a
 //                   link to that page: every result page has one in its <noscript>);
-//   AllFiltered     results, and the filter kept no link;
+//   AllFiltered     organic results, and the filter kept no link;
 //   Results         the filter kept a link;
 //   NotAResultPage  anything else.
 enum class TPageVerdict
@@ -60,11 +62,26 @@ enum class TPageVerdict
     NotAResultPage
 };
 
+// What a result is: one of the engine's own ranking, an ad (inside an element with id "tads",
+// "tadsb" or "bottomads" or with the attribute data-text-ad, or linking to its "/aclk"), or a
+// feature (inside a g-scrolling-carousel, a g-section-with-header or a video-voyager, as
+// videos and top stories are, in the answers to the questions people also ask, which carry the
+// attribute data-q, or in the panel beside the results, id "rhs").
+enum class TResultKind
+{
+    Organic,
+    Ad,
+    Feature
+};
+
 struct TRankedResult
 {
-    int Position = 0;                       // 1-based, in page order
-    std::string Title;                      // the result's heading as plain text
-    std::string Link;                       // its href, read as the parser reads an A tag's link
+    int Position = 0; // 1-based among the page's organic results, in page order; 0 for the others
+    TResultKind Kind = TResultKind::Organic;
+    std::string Title;  // the result's heading as plain text
+    std::string Link;   // its href, read as the parser reads an A tag's link
+    std::string Target; // where it leads (LinkTarget, ResultLinks.h)
+    std::string Domain; // the host of Target, lower-cased; empty for a relative one
     TDropReason Reason = TDropReason::Kept; // what the search's filter did with it
     int ListedRank = 0; // the rank it has in the search's list, 0 when the filter dropped it
 };
@@ -77,8 +94,14 @@ struct TPageReport
     std::string FinalURL;
     int Links = 0;                               // entries of the parser's Hyperlinks
     std::array<int, DropReasonCount> ByReason{}; // entries per TDropReason, indexed by its value
-    std::vector<TRankedResult> Results;          // the engine's own results, in page order
-    std::string Text;                            // one sentence for the user
+    std::vector<TRankedResult> Results;          // the engine's results, in page order
+    int Organic = 0;                             // of them of each kind
+    int Ads = 0;
+    int Features = 0;
+    // For each link that the filter keeps, in page order, the kind of block it lies in: an ad
+    // block, a block of features or the panel, or else Organic, whether or not it is a result.
+    std::vector<TResultKind> KeptPlaces;
+    std::string Text; // one sentence for the user
 };
 
 TPageReport ReportPage(const TLoadedPage &Page, const TStringList &Hyperlinks);

@@ -227,10 +227,14 @@ void AuditTest::OpensFromTheMainWindowAndTheSearchReport()
     QTest::keyClick(&Form, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
     TAuditWindow *Audit = AuditWindowOf(Form);
     QVERIFY(Audit && Audit->isVisible() && Audit->isWindow());
-    QTRY_COMPARE_WITH_TIMEOUT(Audit->Count->text(), QStringLiteral("20 of 20 pages"), 30000);
-    QTRY_VERIFY(!Audit->Running());
+    QTRY_VERIFY_WITH_TIMEOUT(!Audit->Running(), 30000);
+    // The engine's organic results: ten on page 1 (its last two links stand beyond them), then
+    // the eight of page 2.
+    QCOMPARE(Audit->Count->text(), QStringLiteral("18 of 18 pages"));
     QCOMPARE(Cells(*Audit, 0, {cPosition, cURL, cStatus}),
-             QStringLiteral("1 | %1 | 200").arg(Form.ListView1->topLevelItem(0)->text(1)));
+             QStringLiteral("1 | %1 | 200").arg(QString::fromStdString(Server.KeptLinks(1)[0])));
+    QCOMPARE(Cells(*Audit, 10, {cPosition, cURL, cStatus}),
+             QStringLiteral("11 | %1 | 200").arg(QString::fromStdString(Server.KeptLinks(2)[0])));
     // The main window's gauge and status text stay as the search left them.
     VerifyIdle(Form);
 
@@ -245,7 +249,7 @@ void AuditTest::OpensFromTheMainWindowAndTheSearchReport()
     QTest::mouseClick(Report->Audit, Qt::LeftButton);
     QVERIFY(Audit->isVisible());
     QVERIFY(Finished.wait(30000));
-    QCOMPARE(Audit->Count->text(), QStringLiteral("20 of 20 pages"));
+    QCOMPARE(Audit->Count->text(), QStringLiteral("18 of 18 pages"));
 }
 
 void AuditTest::ClosingTheWindowDuringTheAuditEndsTheProgramPromptly()

@@ -386,8 +386,8 @@ void PageReportTest::URLDialogRefusesBadInputAndReportsOnAGoodOne()
     }
     const QString Text = Report->Summary->toPlainText();
     QVERIFY2(Text.startsWith("Asked: " + Good +
-                             "\nCommand: Get meta tags, following redirects (HTTPS where "
-                             "the site uses it)\n"),
+                             "\nCommand: Get meta tags, following redirects (HTTPS where the "
+                             "site uses it)\n"),
              qPrintable(Text));
     QVERIFY(Text.contains("  Title: Fixture Site\n"));
     QCOMPARE(RequestCount(Server, "/"), 1);
@@ -444,7 +444,7 @@ void PageReportTest::RowMenuRunsTheCommands()
 
     QCOMPARE(Entries.mid(4), QStringList({"-", "Get meta tags", HTTPS, "Page report",
                                           "Render the page", "Render as a phone",
-                                          "Page report for a URL..."}));
+                                          "Search report", "Page report for a URL..."}));
     QTRY_COMPARE(Form.RichEdit1->toPlainText(), SitePageTags);
     QTRY_COMPARE(Form.Label3->text(), QStringLiteral("Idle...."));
 

@@ -251,25 +251,27 @@ void SearchReportTest::ReportWindowTablesTheEngineResultsAndCopiesThem()
     QCOMPARE(Table->rowCount(), 2 * FixtureSecureResultCount);
     QCOMPARE(Table->selectionBehavior(), QAbstractItemView::SelectRows);
     QVERIFY(Table->isSortingEnabled());
-    const QString Header = QStringLiteral("Page\tPosition\tTitle\tURL\tListed\n");
+    const QString Header =
+        QStringLiteral("Page\tPosition\tKind\tTitle\tDomain\tURL\tListed\n");
     const auto Row = [](int Page, int Position) {
         const QString N = QString::number(Position);
-        const QString URL = Position == FixtureSecureResultCount
-                                ? "https://books.google.com/books?id=fx" + N
-                                : "https://site" + N + ".example/fixture/page" + N + ".html";
-        const QString Listed = Position == FixtureSecureResultCount
-                                   ? QStringLiteral("not listed: it holds \"google\"")
-                                   : QStringLiteral("not listed: https://, not http://");
-        return QString::number(Page) + '\t' + N + "\tFixture result " + N + '\t' + URL + '\t' +
-               Listed + '\n';
+        const bool Last = Position == FixtureSecureResultCount;
+        const QString Domain = Last ? "books.google.com" : "site" + N + ".example";
+        const QString URL = Last ? "https://books.google.com/books?id=fx" + N
+                                 : "https://site" + N + ".example/fixture/page" + N + ".html";
+        const QString Listed = Last ? QStringLiteral("not listed: it holds \"google\"")
+                                    : QStringLiteral("not listed: https://, not http://");
+        return QString::number(Page) + '\t' + N + "\torganic\tFixture result " + N + '\t' +
+               Domain + '\t' + URL + '\t' + Listed + '\n';
     };
     QString All = Header;
     for (int Page = 1; Page <= 2; ++Page)
         for (int Position = 1; Position <= FixtureSecureResultCount; ++Position)
             All += Row(Page, Position);
 
+    // The pages' summaries, then the table.
     QTest::mouseClick(Report->CopyAll, Qt::LeftButton);
-    QCOMPARE(QApplication::clipboard()->text(), All);
+    QCOMPARE(QApplication::clipboard()->text(), Summary + '\n' + All);
 
     // Sorted by position, last first; the selected rows copy in the order shown.
     Table->sortByColumn(1, Qt::DescendingOrder);

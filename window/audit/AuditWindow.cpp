@@ -416,7 +416,9 @@ std::vector<TAuditTarget> AuditTargets(const std::vector<TPageReport> &Reports,
     std::vector<TAuditTarget> Targets;
     for (const TPageReport &Report : Reports)
         for (const TRankedResult &Result : Report.Results)
-            Targets.push_back({int(Targets.size()) + 1, Result.Link});
+            if (Result.Kind == TResultKind::Organic)
+                Targets.push_back(
+                    {int(Targets.size()) + 1, Result.Target.empty() ? Result.Link : Result.Target});
     return Targets.empty() ? Listed : Targets;
 }
 

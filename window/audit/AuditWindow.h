@@ -91,8 +91,8 @@ private:
     QPointer<TPageReportWindow> FReportWindow;
 };
 
-// The engine's results on the result pages of a search, in its order, numbered across pages;
-// where the reports found none of the engine's own, the rows of the result list (Listed).
+// The targets of the engine's organic results on the result pages of a search, in its order,
+// numbered across pages; where the reports found none, the rows of the result list (Listed).
 std::vector<TAuditTarget> AuditTargets(const std::vector<TPageReport> &Reports,
                                        const std::vector<TAuditTarget> &Listed);
 

@@ -8,9 +8,47 @@
 #include <QPersistentModelIndex>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 const char *const LeftOut = "sorvaneLeftOutOfTree";
+
+// What the window says beside its result list lies over the list's viewport, where the list's
+// own accessible face (cells and headers) does not show it. Each of these stands in the tree
+// right after the list instead, among the list's siblings, while it is shown: a pane named by
+// its text.
+const QLatin1StringView BesideTheList[] = {QLatin1StringView("TEmptyListNotice"),
+                                           QLatin1StringView("TRankingStrip")};
+
+bool IsBesideTheList(const QObject &Object)
+{
+    return std::find(std::begin(BesideTheList), std::end(BesideTheList),
+                     QLatin1StringView(Object.metaObject()->className())) !=
+           std::end(BesideTheList);
+}
+
+// The list that Beside lies over (or in the margin of).
+QWidget *ListOf(const QWidget &Beside)
+{
+    QWidget *List = Beside.parentWidget();
+    while (List && !qobject_cast<QAbstractItemView *>(List))
+        List = List->parentWidget();
+    return List;
+}
+
+class TBesideAccessible : public QAccessibleWidget
+{
+public:
+    explicit TBesideAccessible(QWidget *Widget) : QAccessibleWidget(Widget, QAccessible::Pane) {}
+
+    QAccessibleInterface *parent() const override
+    {
+        const QWidget *List = ListOf(*widget());
+        return QAccessible::queryAccessibleInterface(List ? List->parentWidget()
+                                                          : widget()->window());
+    }
+};
 
 // A window or a panel whose children in the tree are the controls that stand at least partly
 // inside it, without the frames drawn around them.
@@ -46,6 +84,11 @@ private:
             if (!Child->isWindow() && Child->geometry().intersects(widget()->rect()) &&
                 !Child->property(LeftOut).toBool())
                 Shown.append(Child);
+        for (QWidget *Child : widget()->findChildren<QWidget *>()) {
+            const QWidget *List = IsBesideTheList(*Child) ? ListOf(*Child) : nullptr;
+            if (List && List->parentWidget() == widget() && Child->isVisibleTo(widget()))
+                Shown.insert(Shown.indexOf(List) + 1, Child);
+        }
         return Shown;
     }
 };
@@ -65,8 +108,8 @@ public:
     }
 };
 
-// The form, a plain frame that holds controls (a panel, which Qt would make a border), and the
-// viewport of a scroll area.
+// The form, a plain frame that holds controls (a panel, which Qt would make a border), the
+// viewport of a scroll area, and what the window says beside its list.
 QAccessibleInterface *CreateFormAccessible(const QString &ClassName, QObject *Object)
 {
     if (!Object->isWidgetType())
@@ -79,6 +122,8 @@ QAccessibleInterface *CreateFormAccessible(const QString &ClassName, QObject *Ob
     if (ClassName == QLatin1String("QFrame") &&
         Widget->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
         return new TShownChildrenAccessible(Widget, QAccessible::Grouping);
+    if (IsBesideTheList(*Object))
+        return new TBesideAccessible(Widget);
     return nullptr;
 }
 

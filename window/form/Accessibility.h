@@ -13,7 +13,8 @@ class TForm1;
 
 // Installs the accessible interfaces of TForm1 windows, their panels, and the viewports of
 // scroll areas, which are not reported focused beside their area; calling it again does
-// nothing.
+// nothing. What the window says over its result list (the empty-list notice, the strip below
+// the rows) stands right after the list while it is shown, each a pane named by its text.
 void InstallFormAccessible();
 
 // Names the form's panels, leaves its bevels out of the tree, gives the keyword box and the

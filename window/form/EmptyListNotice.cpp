@@ -1,5 +1,7 @@
 #include "EmptyListNotice.h"
 
+#include "Greyed.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +12,13 @@
 #include <algorithm>
 
 namespace {
+
+bool AnyIs(const std::vector<TPageReport> &Reports, std::initializer_list<TPageVerdict> Verdicts)
+{
+    return std::any_of(Reports.begin(), Reports.end(), [Verdicts](const TPageReport &Report) {
+        return std::find(Verdicts.begin(), Verdicts.end(), Report.Verdict) != Verdicts.end();
+    });
+}
 
 // A button drawn as a link; with the keyboard's focus it shows its frame, which a flat
 // button's style would not.
@@ -31,6 +40,8 @@ protected:
     }
 };
 
+} // namespace
+
 QPushButton *LinkButton(const QString &Text, const QString &Name, QWidget *Parent)
 {
     auto *Button = new TLinkButton(Text, Parent);
@@ -48,15 +59,6 @@ QPushButton *LinkButton(const QString &Text, const QString &Name, QWidget *Paren
     return Button;
 }
 
-bool AnyIs(const std::vector<TPageReport> &Reports, std::initializer_list<TPageVerdict> Verdicts)
-{
-    return std::any_of(Reports.begin(), Reports.end(), [Verdicts](const TPageReport &Report) {
-        return std::find(Verdicts.begin(), Verdicts.end(), Report.Verdict) != Verdicts.end();
-    });
-}
-
-} // namespace
-
 TEmptyListNotice::TEmptyListNotice(QTreeWidget *List) : QWidget(List->viewport())
 {
     setObjectName(QStringLiteral("EmptyListNotice"));
@@ -65,13 +67,8 @@ TEmptyListNotice::TEmptyListNotice(QTreeWidget *List) : QWidget(List->viewport()
     Lines->setAlignment(Qt::AlignCenter);
     Lines->setWordWrap(true);
     Lines->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // Grey: halfway between the list's text and its background, whatever the theme.
-    const QColor Text = List->palette().color(QPalette::Text);
-    const QColor Base = List->palette().color(QPalette::Base);
     QPalette Grey = Lines->palette();
-    Grey.setColor(QPalette::Text,
-                  QColor((Text.red() + Base.red()) / 2, (Text.green() + Base.green()) / 2,
-                         (Text.blue() + Base.blue()) / 2));
+    Grey.setColor(QPalette::Text, GreyText(List->palette()));
     Lines->setPalette(Grey);
     // It draws with the role of the list it lies in; named here, so that no theme swaps it.
     Lines->setForegroundRole(QPalette::Text);
@@ -114,6 +111,7 @@ void TEmptyListNotice::ShowReports(const std::vector<TPageReport> &Reports)
     for (const TPageReport &Page : Reports)
         Text << QStringLiteral("Page %1: ").arg(Page.Page) + QString::fromStdString(Page.Text);
     Lines->setText(Text.join(u'\n'));
+    setAccessibleName(Lines->text());
     RejectConsent->setVisible(AnyIs(Reports, {TPageVerdict::ConsentWall}));
     ShowPage->setVisible(AnyIs(Reports, {TPageVerdict::ConsentWall, TPageVerdict::Captcha}));
     SetActionsEnabled(true);

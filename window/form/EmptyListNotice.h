@@ -4,6 +4,8 @@
 // It hides itself as soon as the list gets a row.
 //
 // Clicks anywhere but on a button go through to the list, which reports them as before.
+// Assistive technology meets it, while it is shown, as a pane named by its lines among the
+// window's children (Accessibility.h), with its buttons inside.
 #pragma once
 
 #include "ResultPageReport.h"
@@ -15,6 +17,9 @@
 class QLabel;
 class QPushButton;
 class QTreeWidget;
+
+// A push button drawn as a link, named Name, as the notices beside the list show their actions.
+QPushButton *LinkButton(const QString &Text, const QString &Name, QWidget *Parent);
 
 class TEmptyListNotice : public QWidget
 {

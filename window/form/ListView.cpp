@@ -8,6 +8,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QStyleOptionHeader>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QUrl>
 
 #include <algorithm>
@@ -22,6 +24,25 @@ TListView::TListView(QWidget *parent) : QTreeWidget(parent)
 QString TListView::URLOf(const QTreeWidgetItem &Row)
 {
     return Row.text(1);
+}
+
+void TListView::SetBottomMargin(int Height)
+{
+    FBottomMargin = Height;
+    KeepBottomMargin();
+}
+
+void TListView::updateGeometries()
+{
+    QTreeWidget::updateGeometries();
+    KeepBottomMargin();
+}
+
+void TListView::KeepBottomMargin()
+{
+    const QMargins Margins = viewportMargins();
+    if (Margins.bottom() != FBottomMargin)
+        setViewportMargins(Margins.left(), Margins.top(), Margins.right(), FBottomMargin);
 }
 
 void TListView::SetHeaderHeightFromItsFont()
@@ -116,6 +137,25 @@ void TListView::contextMenuEvent(QContextMenuEvent *Event)
         emit RowMenuRequested(itemAt(Event->pos()), Event->globalPos());
     else
         RequestMenuAtSelectedRow();
+}
+
+bool TListView::viewportEvent(QEvent *Event)
+{
+    if (Event->type() != QEvent::ToolTip)
+        return QTreeWidget::viewportEvent(Event);
+    const auto *Help = static_cast<QHelpEvent *>(Event);
+    const QModelIndex Cell = indexAt(Help->pos());
+    const QString Standing = Cell.siblingAtColumn(0).data(StandingRole).toString();
+    if (Standing.isEmpty())
+        return QTreeWidget::viewportEvent(Event);
+    const QString Own = Cell.data(Qt::ToolTipRole).toString();
+    QString Tip = Standing;
+    if (Qt::mightBeRichText(Own))
+        Tip = Standing.toHtmlEscaped() + QStringLiteral("<br>") + Own;
+    else if (!Own.isEmpty())
+        Tip = Standing + u'\n' + Own;
+    QToolTip::showText(Help->globalPos(), Tip, viewport(), visualRect(Cell));
+    return true;
 }
 
 // A menu opened by keyboard belongs to the selected row and opens on it; without one, at the

@@ -5,7 +5,8 @@
 //
 // Beside the click it takes results out of the window: Ctrl+C copies the selected row's URL,
 // a dragged row carries its URL, and a right click, the Menu key or Shift+F10 ask for the
-// row menu (RowMenuRequested), which the window builds.
+// row menu (RowMenuRequested), which the window builds. A row's tooltip leads with where it
+// stands among the engine's results (StandingRole), then says what its cell's own tooltip says.
 #pragma once
 
 #include <QTreeWidget>
@@ -19,6 +20,16 @@ public:
 
     // The URL that a row lists.
     static QString URLOf(const QTreeWidgetItem &Row);
+
+    // Where a row stands among the engine's results, as the sentence that its tooltip leads
+    // with; kept in column 0 under this role, beside the row's texts, which it never changes.
+    static constexpr int StandingRole = Qt::UserRole + 2;
+
+    // Room below the rows for what the list says beside them (TRankingStrip). The tree sets
+    // its viewport's margins afresh for its header whenever it lays itself out; the room is
+    // kept through that.
+    void SetBottomMargin(int Height);
+    using QTreeWidget::viewportMargins;
 
     // Gives the header the height that Qt gives it, measured in the header's own font; call
     // it once the captions and the font are set. Qt measures the captions in the bold face of
@@ -42,10 +53,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent *Event) override;
     void keyPressEvent(QKeyEvent *Event) override;
     void contextMenuEvent(QContextMenuEvent *Event) override;
+    bool viewportEvent(QEvent *Event) override;
+    void updateGeometries() override;
 
 private:
     void RequestMenuAtSelectedRow();
 
+    void KeepBottomMargin();
+
+    int FBottomMargin = 0;
     bool FLeftPressed = false;
     bool FInDoubleClick = false;
 };

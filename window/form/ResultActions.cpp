@@ -3,12 +3,11 @@
 #include "PageInspection.h"
 #include "ResultCopies.h"
 #include "Unit1.h"
+#include "WebAddress.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QMenu>
-#include <QUrl>
 
 #include <vector>
 
@@ -42,7 +41,7 @@ void AddRowMenuEntries(QMenu &Menu, TForm1 &Form, QTreeWidgetItem *Row)
     const bool HasRow = Row != nullptr;
     const bool HasRows = List.topLevelItemCount() > 0;
 
-    Add(QStringLiteral("Open in browser"), HasRow, [URL] { QDesktopServices::openUrl(QUrl(URL)); });
+    AddOpenInBrowser(Menu, URL, HasRow);
     Add(QStringLiteral("Copy URL"), HasRow, [URL] { Copy(URL); });
     Add(QStringLiteral("Copy all results"), HasRows,
         [&List] { Copy(AllResultsTabSeparated(List)); });
@@ -61,6 +60,9 @@ void AddRowMenuEntries(QMenu &Menu, TForm1 &Form, QTreeWidgetItem *Row)
     AddRowCommand(QStringLiteral("Page report"), &TForm1::ShowPageReport);
     AddRowCommand(QStringLiteral("Render the page"), &TForm1::RenderPage);
     AddRowCommand(QStringLiteral("Render as a phone"), &TForm1::RenderPageAsPhone);
+    Add(QStringLiteral("Search report"), !Form.SearchReports().empty(), [&Form] {
+        QMetaObject::invokeMethod(&Form, &TForm1::ShowSearchReport, Qt::QueuedConnection);
+    });
     Add(QStringLiteral("Page report for a URL...\tCtrl+L"), true, [&Form] {
         QMetaObject::invokeMethod(&Form, &TForm1::ShowPageReportForURL, Qt::QueuedConnection);
     });

@@ -2,7 +2,8 @@
 // that its copy commands put on the clipboard.
 //
 // The row menu, in the order it shows its entries:
-//   Open in browser               the row's URL in the desktop's default browser
+//   Open in browser               the row's URL in the desktop's default browser, when it is
+//                                 a web address (WebAddress.h)
 //   Copy URL                      the row's URL
 //   Copy all results              ResultsAsTabSeparated of every row, in list order
 //   Copy all results as Markdown  ResultsAsMarkdown of the same
@@ -11,7 +12,9 @@
 //   Get meta tags, following redirects (HTTPS where the site uses it)
 //                                 the click's work with the fetch that follows redirects
 //   Page report                   the page report of the row's last fetch
-//   (each of the last three on the row, once the menu has closed)
+// (each of these three on the row, once the menu has closed)
+//   Search report                 the search report of the last search, once the menu has
+//                                 closed; enabled when a search reported a page
 //   Page report for a URL...      asks for any URL and reports on it (also Ctrl+L)
 // Every entry is added in AddRowMenuEntries (ResultActions.cpp); a new command joins the list
 // there, at the place where it is to be shown.

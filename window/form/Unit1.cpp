@@ -92,6 +92,8 @@ TForm1::TForm1(QWidget *parent)
             &QShortcut::activated, this, &TForm1::ShowAudit);
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this), &QShortcut::activated, this,
             &TForm1::ShowPageReportForURL);
+    connect(FLastSearch, &TLastSearch::FetchRequested, this, &TForm1::GetMetaTagsOfResult);
+    connect(FLastSearch, &TLastSearch::PageReportRequested, this, &TForm1::ShowResultPageReport);
 
     // Beside the described window: the row menu, Enter to search and Esc to stop (each only
     // while its button is enabled), the read-only meta-tag view, the status text elided with
@@ -223,6 +225,23 @@ void TForm1::RenderPageAsPhone()
 {
     if (!FInspections->RenderInReport(true))
         GetMetaTagsOverHTTPS();
+}
+
+void TForm1::GetMetaTagsOfResult(const QString &URL)
+{
+    Guarded([this, URL] {
+        const QPointer<TForm1> Self(this);
+        // A fetch that waits for the view to fill shows its report when it runs.
+        const bool Waits = FRowInspection->Filling();
+        FRowInspection->Inspect(TFetchCommand::HTTPSMetaTags, FollowingFetch(HTTPSCAFile), URL);
+        if (!Waits && !TFormFlow::IsGone(Self))
+            FInspections->ShowReportOf(URL);
+    });
+}
+
+void TForm1::ShowResultPageReport(const QString &URL)
+{
+    FInspections->ShowReportOf(URL);
 }
 
 std::size_t TForm1::PageMetaTagCount() const

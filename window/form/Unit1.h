@@ -82,6 +82,11 @@ public slots:
     void ShowAudit();
     // Asks for a URL and opens the page report of it (also Ctrl+L).
     void ShowPageReportForURL();
+    // The search report's commands on one of its results, whatever the list holds: URL's page
+    // fetched as by the row menu's command that follows redirects, then its page report; or
+    // the page report of its last fetch.
+    void GetMetaTagsOfResult(const QString &URL);
+    void ShowResultPageReport(const QString &URL);
 
 public:
     // The reports of the result pages of the last run, in the order searched.

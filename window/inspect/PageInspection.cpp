@@ -171,16 +171,17 @@ QPersistentModelIndex TPageInspections::RowOf(QTreeWidgetItem *Row) const
 
 void TPageInspections::Record(const QPersistentModelIndex &Row, TInspection Inspection)
 {
+    auto Kept = std::make_shared<const TInspection>(std::move(Inspection));
+    FByURL[Kept->URL] = Kept;
     if (!Row.isValid())
         return;
     QTreeWidgetItem *Item = FList->topLevelItem(Row.row());
-    const QString Why = PlainToolTip(Inspection.Failure);
+    const QString Why = PlainToolTip(Kept->Failure);
     Item->setIcon(IconColumn, Why.isEmpty()
                                   ? QIcon()
                                   : FList->style()->standardIcon(QStyle::SP_MessageBoxWarning));
     for (int Column = 0; Column < FList->columnCount(); ++Column)
         Item->setToolTip(Column, Why);
-    auto Kept = std::make_shared<const TInspection>(std::move(Inspection));
     Item->setData(0, InspectionRole, QVariant::fromValue(Kept));
     if (FReportWindow && FReportWindow->isVisible() && Item == SelectedRow())
         FReportWindow->ShowInspection(Item->text(1), Kept);
@@ -199,11 +200,23 @@ QTreeWidgetItem *TPageInspections::SelectedRow() const
 
 void TPageInspections::ShowReport()
 {
-    Guarded([this] {
+    const QTreeWidgetItem *Row = SelectedRow();
+    ShowInReport(Row ? Row->text(1) : QString(), Row ? Of(*Row) : nullptr);
+}
+
+void TPageInspections::ShowReportOf(const QString &URL)
+{
+    const auto Found = FByURL.find(URL.toStdString());
+    ShowInReport(URL, Found == FByURL.end() ? nullptr : Found->second);
+}
+
+void TPageInspections::ShowInReport(const QString &URL,
+                                    std::shared_ptr<const TInspection> Inspection)
+{
+    Guarded([&] {
         if (!FReportWindow)
             FReportWindow = new TPageReportWindow(FWindow);
-        const QTreeWidgetItem *Row = SelectedRow();
-        FReportWindow->ShowInspection(Row ? Row->text(1) : QString(), Row ? Of(*Row) : nullptr);
+        FReportWindow->ShowInspection(URL, std::move(Inspection));
         ShowReportWindow(*FReportWindow);
     });
 }

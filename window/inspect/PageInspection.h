@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -108,7 +109,8 @@ public:
     // nested in the wait may have cleared the list.
     QPersistentModelIndex RowOf(QTreeWidgetItem *Row) const;
     // Keeps Inspection on Row (when it is still listed) and shows its outcome there; an open
-    // report of that row shows the new one.
+    // report of that row shows the new one. It is kept by its URL too, for the search report's
+    // fetches of results that the list may not hold (Row is then invalid).
     void Record(const QPersistentModelIndex &Row, TInspection Inspection);
     // The last inspection of Row, or null.
     static std::shared_ptr<const TInspection> Of(const QTreeWidgetItem &Row);
@@ -118,11 +120,15 @@ public:
     // Opens it and renders the selected row's page there, as a phone when Phone; false when
     // the row has not been fetched yet, and the render waits for its fetch.
     bool RenderInReport(bool Phone);
+    // Opens the report of the last fetch of URL, whatever the list holds.
+    void ShowReportOf(const QString &URL);
 
 private:
     QTreeWidgetItem *SelectedRow() const;
+    void ShowInReport(const QString &URL, std::shared_ptr<const TInspection> Inspection);
 
     QWidget *FWindow;
     QTreeWidget *FList;
     QPointer<TPageReportWindow> FReportWindow;
+    std::map<std::string, std::shared_ptr<const TInspection>> FByURL; // the last fetch of each
 };

@@ -152,12 +152,13 @@ void TRowInspection::ShowFetchFailure(const std::string &Why)
 }
 
 // The outcome goes onto the row fetched.
-void TRowInspection::Inspect(TFetchCommand Command, const TPageFetch &PageFetch)
+void TRowInspection::Inspect(TFetchCommand Command, const TPageFetch &PageFetch,
+                             const QString &Target)
 {
     // The view fills in slices that answer events. A command meanwhile runs once this one has
     // ended, as it would if the view filled in one go.
     if (FFilling) {
-        FWaitingCommand = Command;
+        FWaitingCommand = TWaitingCommand{Command, Target};
         return;
     }
     const QPointer<TForm1> Self(&FForm);
@@ -165,13 +166,13 @@ void TRowInspection::Inspect(TFetchCommand Command, const TPageFetch &PageFetch)
         if (Self)
             FFilling = false;
     });
-    // 1. Only a selected row is fetched.
-    if (!FForm.ListView1->selectedItems().isEmpty()) {
+    // 1. Only a selected row is fetched (or the search report's result).
+    if (!Target.isEmpty() || !FForm.ListView1->selectedItems().isEmpty()) {
         // 2. Busy.
         FForm.vxCoolGauge1->SetProgress(5);
         FForm.ShowBusy();
         // 3. Empty views, and the status says where it connects.
-        const QString URL = SelectedURL();
+        const QString URL = Target.isEmpty() ? SelectedURL() : Target;
         FForm.Label3->setText(QStringLiteral("Connecting to - ") + URL);
         EmptyView(*FForm.RichEdit1);
         FForm.RichEdit2->clear();
@@ -185,8 +186,9 @@ void TRowInspection::Inspect(TFetchCommand Command, const TPageFetch &PageFetch)
             QCoreApplication::processEvents();
             if (IsGone(Self))
                 return;
-            Row = FInspections.RowOf(SelectedRow());
-            Inspection.URL = SelectedURL().toStdString();
+            if (Target.isEmpty())
+                Row = FInspections.RowOf(SelectedRow());
+            Inspection.URL = (Target.isEmpty() ? SelectedURL() : Target).toStdString();
             std::optional<std::string> Page = Fetch(Self, PageFetch, Inspection);
             if (!Page)
                 return;
@@ -217,10 +219,17 @@ void TRowInspection::Inspect(TFetchCommand Command, const TPageFetch &PageFetch)
     FForm.Label3->setText(IdleText);
     FForm.ShowIdle();
     FForm.vxCoolGauge1->SetProgress(0);
-    if (const std::optional<TFetchCommand> Waiting = std::exchange(FWaitingCommand, std::nullopt))
-        QMetaObject::invokeMethod(&FForm,
-                                  *Waiting == TFetchCommand::MetaTags
-                                      ? &TForm1::ListView1Click
-                                      : &TForm1::GetMetaTagsOverHTTPS,
-                                  Qt::QueuedConnection);
+    if (const std::optional<TWaitingCommand> Waiting =
+            std::exchange(FWaitingCommand, std::nullopt))
+        QMetaObject::invokeMethod(
+            &FForm,
+            [Form = &FForm, Waiting = *Waiting] {
+                if (!Waiting.Target.isEmpty())
+                    Form->GetMetaTagsOfResult(Waiting.Target);
+                else if (Waiting.Command == TFetchCommand::MetaTags)
+                    Form->ListView1Click();
+                else
+                    Form->GetMetaTagsOverHTTPS();
+            },
+            Qt::QueuedConnection);
 }

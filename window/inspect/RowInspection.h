@@ -20,8 +20,12 @@ class TRowInspection : public TFormFlow
 public:
     TRowInspection(TForm1 &Form, TPageInspections &Inspections);
 
-    // The command's work on the selected row, with PageFetch as the page's fetch.
-    void Inspect(TFetchCommand Command, const TPageFetch &PageFetch);
+    // The command's work on the selected row, with PageFetch as the page's fetch; Target, when
+    // given, is fetched instead of the selected row's URL (a result of the search report).
+    void Inspect(TFetchCommand Command, const TPageFetch &PageFetch, const QString &Target = {});
+
+    // The view is being filled: a command given now runs once that has ended.
+    bool Filling() const { return FFilling; }
 
     // How many tags holding "meta" the page that the view lists had.
     std::size_t PageMetaTagCount() const { return FPageMetaTagCount; }
@@ -47,6 +51,11 @@ private:
     TPageInspections &FInspections;
     std::size_t FPageMetaTagCount = 0;
     bool FFilling = false;
-    std::optional<TFetchCommand> FWaitingCommand; // to run once the view is filled
+    struct TWaitingCommand
+    {
+        TFetchCommand Command;
+        QString Target;
+    };
+    std::optional<TWaitingCommand> FWaitingCommand; // to run once the view is filled
     TWorkerPool FWorkers;
 };

@@ -2,23 +2,28 @@
 
 #include "EmptyListNotice.h"
 #include "ErrorGuard.h"
+#include "ListView.h"
+#include "RankingStrip.h"
 #include "ReportWindowFrame.h"
+#include "RowStanding.h"
 #include "SearchReportWindow.h"
 #include "Waiting.h"
 #include "WebBrowser.h"
 
 #include <QKeySequence>
+#include <QPushButton>
 #include <QShortcut>
-#include <QTreeWidget>
 
 #include <memory>
 #include <optional>
 
-TLastSearch::TLastSearch(QWidget *Window, QTreeWidget *List, TWebBrowser *Browser,
-                               std::function<bool()> Gone, std::function<void()> SearchAgain)
+TLastSearch::TLastSearch(QWidget *Window, TListView *List, TWebBrowser *Browser,
+                         std::function<bool()> Gone, std::function<void()> SearchAgain)
     : QObject(Window), FWindow(Window), FList(List), FBrowser(Browser), FGone(std::move(Gone)),
-      FSearchAgain(std::move(SearchAgain)), FNotice(new TEmptyListNotice(List))
+      FSearchAgain(std::move(SearchAgain)), FNotice(new TEmptyListNotice(List)),
+      FStrip(new TRankingStrip(List, FNotice->ShowPage))
 {
+    connect(FStrip, &TRankingStrip::ReportRequested, this, &TLastSearch::ShowReport);
     connect(FNotice, &TEmptyListNotice::ReportRequested, this, &TLastSearch::ShowReport);
     connect(FNotice, &TEmptyListNotice::RejectConsentRequested, this,
             &TLastSearch::RejectConsentAndSearchAgain);
@@ -33,6 +38,7 @@ int TLastSearch::BeginRun()
 {
     FReports.clear();
     FNotice->hide();
+    FStrip->Remove();
     return ++FRun;
 }
 
@@ -46,6 +52,11 @@ void TLastSearch::EndRun()
 {
     if (FList->topLevelItemCount() == 0 && !FReports.empty())
         FNotice->ShowReports(FReports);
+    int Organic = 0;
+    for (const TPageReport &Report : FReports)
+        Organic += Report.Organic;
+    if (MarkRowStandings(*FList, FReports) == 0 && FList->topLevelItemCount() > 0 && Organic > 0)
+        FStrip->ShowFor(Organic);
     if (FReportWindow && FReportWindow->isVisible())
         FReportWindow->ShowReports(FReports);
 }
@@ -57,6 +68,10 @@ void TLastSearch::ShowReport()
             FReportWindow = new TSearchReportWindow(FWindow);
             connect(FReportWindow, &TSearchReportWindow::AuditRequested, this,
                     &TLastSearch::AuditRequested);
+            connect(FReportWindow, &TSearchReportWindow::FetchRequested, this,
+                    &TLastSearch::FetchRequested);
+            connect(FReportWindow, &TSearchReportWindow::PageReportRequested, this,
+                    &TLastSearch::PageReportRequested);
         }
         FReportWindow->ShowReports(FReports);
         ShowReportWindow(*FReportWindow);
