@@ -79,8 +79,9 @@ std::vector<TOccurrence> BlueRanges(std::vector<TOccurrence> Found)
 
 // The first edit holds the lines of the first screen, which are shown before the rest goes in.
 constexpr qsizetype FirstEditLines = 50;
-// The characters of one edit of the view: their layout takes about 1.5 us each on a busy
-// machine, about 25 ms for the edit.
+// The characters of one edit of the view: with the view's unshaped Latin text they take about
+// 0.8 us each on a busy machine, about 13 ms for the edit. Larger edits made the listing no
+// faster.
 constexpr qsizetype ViewEdit = 16 * 1024;
 // The characters of one edit of the scratch copy, which is never laid out: only copied.
 constexpr qsizetype ScratchEdit = 256 * 1024;

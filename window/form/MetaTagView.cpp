@@ -6,6 +6,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QFont>
 #include <QLocale>
 #include <QMenu>
 #include <QMimeData>
@@ -150,6 +151,12 @@ void SetUpMetaTagView(QTextEdit &View)
     View.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // Nothing in the view can be undone; its many edits of a large page keep no history.
     View.setUndoRedoEnabled(false);
+    // Text that needs no shaping to be read (Latin, the tags' own script) is laid out without the
+    // font's optional shaping (kerning, ligatures): that halves the layout of a long listing, the
+    // most of its time; scripts that need shaping keep it.
+    QFont Unshaped;
+    Unshaped.setStyleStrategy(QFont::PreferNoShaping);
+    View.setFont(Unshaped);
     HideSelectionWithoutFocus(View);
     View.setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(&View, &QWidget::customContextMenuRequested, &View,
