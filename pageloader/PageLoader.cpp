@@ -1,5 +1,7 @@
 #include "PageLoader.h"
 
+#include "SilentPage.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QWebEngineLoadingInfo>
@@ -23,25 +25,6 @@ const QUrl WarmUpURLs[] = {QUrl(QStringLiteral("about:blank")),
 
 // Chromium's net::ERR_ABORTED.
 constexpr int NetErrorAborted = -3;
-
-// A result page's script never reaches the user: its dialogs would open from a page nobody
-// sees and hold the load that the search waits for.
-class TSilentPage : public QWebEnginePage
-{
-public:
-    using QWebEnginePage::QWebEnginePage;
-
-protected:
-    void javaScriptAlert(const QUrl &, const QString &) override {}
-    bool javaScriptConfirm(const QUrl &, const QString &) override { return false; }
-    bool javaScriptPrompt(const QUrl &, const QString &, const QString &, QString *) override
-    {
-        return false;
-    }
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int,
-                                  const QString &) override
-    {}
-};
 
 // Tells a missing body from a null value, which the search reports differently.
 const QString BodyScript = QStringLiteral(
@@ -85,7 +68,8 @@ std::optional<QString> TPageLoader::BrowserRefusal()
 TPageLoader::TPageLoader(int Input, int Output)
     : FInput(Input), FOutput(Output),
       FInputNotifier(new QSocketNotifier(Input, QSocketNotifier::Read, this)),
-      FRefusal(BrowserRefusal())
+      FRefusal(BrowserRefusal()),
+      FRenderer(FRefusal, [this](const TPageLoaderMessage &Message) { Send(Message); })
 {
     fcntl(FInput, F_SETFL, fcntl(FInput, F_GETFL) | O_NONBLOCK);
     connect(FInputNotifier, &QSocketNotifier::activated, this, &TPageLoader::ReadInput);
@@ -132,10 +116,12 @@ void TPageLoader::Handle(const TPageLoaderMessage &Message)
 {
     if (const auto *Navigation = std::get_if<TNavigate>(&Message))
         Navigate(*Navigation);
-    else if (std::holds_alternative<TRequestBody>(Message))
-        SendBody();
-    else if (std::holds_alternative<TRejectConsent>(Message))
-        RejectConsent();
+    else if (const auto *Body = std::get_if<TRequestBody>(&Message))
+        SendBody(Body->Id);
+    else if (const auto *Consent = std::get_if<TRejectConsent>(&Message))
+        RejectConsent(Consent->Id);
+    else if (const auto *Render = std::get_if<TRender>(&Message))
+        FRenderer.Render(*Render);
     else if (std::holds_alternative<TShowPage>(Message))
         ShowPage();
     else if (std::holds_alternative<THidePage>(Message)) {
@@ -151,41 +137,47 @@ void TPageLoader::Handle(const TPageLoaderMessage &Message)
 void TPageLoader::Navigate(const TNavigate &Message)
 {
     if (FRefusal) {
-        Send(TLoadEnd{true, Message.URL, 0, {}, FRefusal->toStdString()});
+        Send(TLoadEnd{Message.Id, true, Message.URL, 0, {}, FRefusal->toStdString()});
         return;
     }
     const QUrl URL(QString::fromStdString(Message.URL));
+    FStartingLoad = Message.Id;
     if (FWarmUpStep < std::size(WarmUpURLs))
         FWaitingNavigation = URL;
     else
         FPage->load(URL);
 }
 
-void TPageLoader::SendBody()
+void TPageLoader::SendBody(TRequestId Id)
 {
     if (!FPage) {
-        Send(TBody{std::nullopt, "The web browser holds no document"});
+        Send(TBody{Id, std::nullopt, "The web browser holds no document"});
         return;
     }
-    FPage->runJavaScript(BodyScript, [this](const QVariant &Result) {
+    FPage->runJavaScript(BodyScript, [this, Id](const QVariant &Result) {
         const QVariantList Answer = Result.toList();
         if (Answer.isEmpty() || !Answer[0].toBool())
-            Send(TBody{std::nullopt, "The loaded document has no body"});
+            Send(TBody{Id, std::nullopt, "The loaded document has no body"});
         else if (Answer.size() < 2 || Answer[1].typeId() != QMetaType::QString)
-            Send(TBody{std::nullopt, "The body's outer HTML is null"});
+            Send(TBody{Id, std::nullopt, "The body's outer HTML is null"});
         else
-            Send(TBody{Answer[1].toString().toStdString(), {}});
+            Send(TBody{Id, Answer[1].toString().toStdString(), {}});
     });
 }
 
-void TPageLoader::RejectConsent()
+void TPageLoader::RejectConsent(TRequestId Id)
 {
     if (!FPage) {
-        Send(TConsentAnswer{false});
+        Send(TConsentAnswer{Id, false});
         return;
     }
-    FPage->runJavaScript(RejectConsentScript,
-                         [this](const QVariant &Found) { Send(TConsentAnswer{Found.toBool()}); });
+    // The press may start its navigation before the script's answer comes back.
+    FStartingLoad = Id;
+    FPage->runJavaScript(RejectConsentScript, [this, Id](const QVariant &Found) {
+        if (!Found.toBool() && FStartingLoad == Id)
+            FStartingLoad.reset();
+        Send(TConsentAnswer{Id, Found.toBool()});
+    });
 }
 
 void TPageLoader::ShowPage()
@@ -206,6 +198,13 @@ void TPageLoader::ShowPage()
 void TPageLoader::LoadingChanged(const QWebEngineLoadingInfo &Info)
 {
     const QWebEngineLoadingInfo::LoadStatus Status = Info.status();
+    if (Status == QWebEngineLoadingInfo::LoadStartedStatus && FWarmUpStep == std::size(WarmUpURLs)) {
+        // A load that starts without a request of the window's is the page's own, and follows
+        // the load it came from.
+        if (FStartingLoad)
+            FLoadId = *std::exchange(FStartingLoad, std::nullopt);
+        return;
+    }
     if (Status != QWebEngineLoadingInfo::LoadSucceededStatus &&
         Status != QWebEngineLoadingInfo::LoadFailedStatus)
         return;
@@ -224,6 +223,7 @@ void TPageLoader::LoadingChanged(const QWebEngineLoadingInfo &Info)
         Info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain)
         return;
     TLoadEnd End;
+    End.Id = FLoadId;
     End.FinalURL = FPage->url().toString().toStdString();
     End.Title = FPage->title().toStdString();
     if (Info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
@@ -246,8 +246,8 @@ void TPageLoader::Send(const TPageLoaderMessage &Message)
     try {
         Bytes = EncodeMessage(Message);
     } catch (const TProtocolError &Error) {
-        // Only a body can grow past the limit.
-        Bytes = EncodeMessage(TBody{std::nullopt, Error.what()});
+        // Only a body can grow past the limit; a rendered document is checked before.
+        Bytes = EncodeMessage(TBody{std::get<TBody>(Message).Id, std::nullopt, Error.what()});
     }
     std::string_view Rest(Bytes);
     while (!Rest.empty()) {

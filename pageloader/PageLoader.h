@@ -1,12 +1,14 @@
 // TPageLoader: the browser side of the page loader helper. It holds a page on an off-the-record
 // profile, so that nothing of a search is written to disk, and carries out the window's
-// messages (PageLoaderProtocol.h) read from Input, answering on Output.
+// messages (PageLoaderProtocol.h) read from Input, answering on Output. Renders go to
+// TPageRenderer, on profiles of their own.
 //
 // The page is hidden until the window asks to show it; its window then only hides when the
 // user closes it. The helper quits when its input ends, on Quit, and on a malformed message.
 #pragma once
 
 #include "PageLoaderProtocol.h"
+#include "PageRenderer.h"
 
 #include <QObject>
 #include <QString>
@@ -37,8 +39,8 @@ private:
     void ReadInput();
     void Handle(const TPageLoaderMessage &Message);
     void Navigate(const TNavigate &Message);
-    void SendBody();
-    void RejectConsent();
+    void SendBody(TRequestId Id);
+    void RejectConsent(TRequestId Id);
     void ShowPage();
     void LoadingChanged(const QWebEngineLoadingInfo &Info);
     void Send(const TPageLoaderMessage &Message);
@@ -52,9 +54,15 @@ private:
     // that their ends are never taken for its own.
     std::size_t FWarmUpStep = 0;
     std::optional<QUrl> FWaitingNavigation;
+    // The request whose load the page shows, named by its ends; and the request whose load
+    // starts next, once the browser says it started, so that the end of a load that was
+    // already under way is never named after a newer request.
+    TRequestId FLoadId = 0;
+    std::optional<TRequestId> FStartingLoad;
     // Declared in this order so that the view goes before its page, and the page before its
     // profile.
     std::unique_ptr<QWebEngineProfile> FProfile;
     std::unique_ptr<QWebEnginePage> FPage;
     std::unique_ptr<QWebEngineView> FView;
+    TPageRenderer FRenderer;
 };

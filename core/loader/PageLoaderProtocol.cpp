@@ -23,6 +23,16 @@ void Put(std::string &Out, int Value)
     PutUnsigned(Out, std::uint32_t(Value));
 }
 
+void Put(std::string &Out, TRequestId Value)
+{
+    PutUnsigned(Out, Value);
+}
+
+void Put(std::string &Out, TRenderFailure Value)
+{
+    Out += char(Value);
+}
+
 void Put(std::string &Out, const std::string &Value)
 {
     if (Value.size() > MaxMessageBytes)
@@ -54,6 +64,17 @@ public:
     }
 
     void Get(int &Value) { Value = int(TakeUnsigned()); }
+
+    void Get(TRequestId &Value) { Value = TakeUnsigned(); }
+
+    void Get(TRenderFailure &Value)
+    {
+        const std::uint8_t Byte = std::uint8_t(Take(1)[0]);
+        if (Byte >= std::uint8_t(TRenderFailure::Count))
+            throw TProtocolError("A render's failure of the page loader holds " +
+                                 std::to_string(Byte));
+        Value = TRenderFailure(Byte);
+    }
 
     void Get(std::string &Value)
     {
@@ -122,6 +143,13 @@ constexpr auto FieldReaders =
 
 } // namespace
 
+TProtocolVersionError::TProtocolVersionError(std::uint8_t TheirVersion, std::uint8_t OurVersion)
+    : TProtocolError("A page loader message of version " + std::to_string(TheirVersion) +
+                     " where " + std::to_string(OurVersion) + " is spoken"),
+      Spoken(TheirVersion), Expected(OurVersion)
+{
+}
+
 std::string EncodeMessage(const TPageLoaderMessage &Message)
 {
     std::string Out(LengthBytes, '\0');
@@ -174,8 +202,7 @@ std::optional<TPageLoaderMessage> TMessageReader::Next()
     const std::uint8_t Version = std::uint8_t(Message[0]);
     const std::uint8_t Kind = std::uint8_t(Message[1]);
     if (Version != PageLoaderProtocolVersion)
-        throw TProtocolError("A page loader message of version " + std::to_string(Version) +
-                             " where " + std::to_string(PageLoaderProtocolVersion) + " is spoken");
+        throw TProtocolVersionError(Version, PageLoaderProtocolVersion);
     if (Kind >= FieldReaders.size())
         throw TProtocolError("A page loader message of unknown kind " + std::to_string(Kind));
     TPageLoaderMessage Result = FieldReaders[Kind](Message.substr(2));

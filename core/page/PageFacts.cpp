@@ -271,13 +271,14 @@ public:
 
     TPageFacts Take()
     {
-        for (auto &[Property, Content] : FOpenGraphByName) {
+        for (auto &ByName : FOpenGraphByName) {
+            const std::string &Property = ByName.first;
             const bool Given =
                 std::any_of(FFacts.OpenGraph.begin(), FFacts.OpenGraph.end(), [&](const auto &Tag) {
                     return EqualsIgnoringCase(Tag.first, Property);
                 });
             if (!Given)
-                FFacts.OpenGraph.emplace_back(std::move(Property), std::move(Content));
+                FFacts.OpenGraph.push_back(std::move(ByName));
         }
         for (const auto &[Property, Content] : FFacts.OpenGraph)
             for (auto [Name, Fact, Seen] :

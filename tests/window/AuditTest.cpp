@@ -191,10 +191,11 @@ void AuditTest::CopiesTheRowsAsTextAndMarkdown()
     const QString URL = QString::fromStdString(Server.BaseURL());
     const QString Header = QStringLiteral(
         "Position\tURL\tStatus\tTime (ms)\tSize\tTitle\tTitle width\tDescription\tDescription "
-        "width\tH1\tCanonical\tIndexable\threflang\tOpen Graph\tStructured data\tKeywords in\n");
+        "width\tH1\tCanonical\tIndexable\threflang\tOpen Graph\tStructured data\tKeywords in\t"
+        "Changed by scripts\n");
     const auto Row = [&](int Position, const QString &Status) {
         return QString::number(Position) + '\t' + URL + "/status/" + Status + '\t' + Status +
-               "\t\t\t\t\t\t\t\t\tno: status " + Status + "\t\t\t\t\n";
+               "\t\t\t\t\t\t\t\t\tno: status " + Status + "\t\t\t\t\t\n";
     };
     QTest::mouseClick(Audit.CopyAll, Qt::LeftButton);
     QCOMPARE(QApplication::clipboard()->text(), Header + Row(1, "500") + Row(2, "410"));
@@ -208,7 +209,7 @@ void AuditTest::CopiesTheRowsAsTextAndMarkdown()
     QCOMPARE(Lines[0], QStringLiteral("| Position | URL | Status | Time (ms) | Size | Title | "
                                       "Title width | Description | Description width | H1 | "
                                       "Canonical | Indexable | hreflang | Open Graph | "
-                                      "Structured data | Keywords in |"));
+                                      "Structured data | Keywords in | Changed by scripts |"));
     QVERIFY(Lines[1].startsWith(QStringLiteral("| --- | --- |")));
     QVERIFY2(Lines[2].startsWith("| 1 | " + URL + "/status/500 | 500 | "), qPrintable(Lines[2]));
 }

@@ -443,6 +443,7 @@ void PageReportTest::RowMenuRunsTheCommands()
     QTest::keyClick(Form.ListView1, Qt::Key_Menu);
 
     QCOMPARE(Entries.mid(4), QStringList({"-", "Get meta tags", HTTPS, "Page report",
+                                          "Render the page", "Render as a phone",
                                           "Search report", "Page report for a URL..."}));
     QTRY_COMPARE(Form.RichEdit1->toPlainText(), SitePageTags);
     QTRY_COMPARE(Form.Label3->text(), QStringLiteral("Idle...."));

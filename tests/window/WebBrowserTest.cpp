@@ -4,12 +4,14 @@
 #include "WindowTestSupport.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QtTest>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -73,9 +75,15 @@ bool AllEnded(const QList<pid_t> &Processes)
     return std::all_of(Processes.begin(), Processes.end(), Ended);
 }
 
-// A new writing end of a pipe between this process and the helper: the one that the helper
-// writes its answers to, or the one that it reads the window's messages from.
-int OpenHelperPipe(pid_t Helper, bool ItsOutput)
+// The two ends of a pipe between this process and the helper, as paths in /proc: the one that
+// the helper writes its answers to, or the one that it reads the window's messages from.
+struct TPipeEnds
+{
+    QString Helpers;
+    QString Ours;
+};
+
+std::optional<TPipeEnds> HelperPipe(pid_t Helper, bool ItsOutput)
 {
     struct TEnd
     {
@@ -107,9 +115,33 @@ int OpenHelperPipe(pid_t Helper, bool ItsOutput)
     for (const auto &[Pipe, End] : PipesOf(Helper)) {
         const auto Our = Ours.find(Pipe);
         if (Our != Ours.end() && End.Writes == ItsOutput && Our->second.Writes != ItsOutput)
-            return open(QFile::encodeName(End.Path).constData(), O_WRONLY);
+            return TPipeEnds{End.Path, Our->second.Path};
     }
-    return -1;
+    return std::nullopt;
+}
+
+// A new writing end of the helper's pipe, or -1.
+int OpenHelperPipe(pid_t Helper, bool ItsOutput)
+{
+    const std::optional<TPipeEnds> Ends = HelperPipe(Helper, ItsOutput);
+    return Ends ? open(QFile::encodeName(Ends->Helpers).constData(), O_WRONLY) : -1;
+}
+
+// Blocks this thread, processing no events, until the helper's answers wait unread in the
+// window's end of its pipe; false when none came within 30 s.
+bool AnswerWaitsUnread(pid_t Helper)
+{
+    const std::optional<TPipeEnds> Ends = HelperPipe(Helper, true);
+    if (!Ends)
+        return false;
+    const int Ours = Ends->Ours.section(u'/', -1).toInt();
+    for (int Tries = 0; Tries < 30000; ++Tries) {
+        int Unread = 0;
+        if (ioctl(Ours, FIONREAD, &Unread) == 0 && Unread > 0)
+            return true;
+        usleep(1000);
+    }
+    return false;
 }
 
 // Unsets a variable of the environment for its lifetime.
@@ -150,11 +182,16 @@ private slots:
     void GarbledStreamEndsTheHelperAndFailsTheLoad_data();
     void GarbledStreamEndsTheHelperAndFailsTheLoad();
     void HelperThatDoesNotAnswerIsEnded();
+    void HungHelperStoppedThenANewSearchListsItsRows();
+    void StaleLoadEndDoesNotEndANestedSearchsWait();
+    void HelperOfAnotherVersionFailsTheLoadNamingBoth();
+    void RendererKilledDuringARenderFailsItWithItsReason();
     void LoadsReportWhereTheyEndedAndWhy_data();
     void LoadsReportWhereTheyEndedAndWhy();
     void ConsentIsRefusedWhereThePageAsksForIt_data();
     void ConsentIsRefusedWhereThePageAsksForIt();
     void AsRootWithTheSandboxTheBrowserDoesNotStartAndTheWindowStays();
+    void AsRootWithTheSandboxARenderFailsWithTheReason();
     void ClosingTheWindowDuringALoadLeavesNoHelper();
     void KilledWindowLeavesNoHelper();
 };
@@ -270,6 +307,111 @@ void WebBrowserTest::HelperThatDoesNotAnswerIsEnded()
     QVERIFY(Ended(Stopped));
     Browser.AnswerTimeoutMs = 30000; // a new helper's start counts too
     VerifyNextSearchLists(Window);
+}
+
+// Stop in a search whose helper hangs, then a new search nested in the stopped one's wait.
+void WebBrowserTest::HungHelperStoppedThenANewSearchListsItsRows()
+{
+    TWindowOnFixture Window;
+    auto &[Server, Form, Boxes] = Window;
+    pid_t Stopped = 0;
+    QStringList RowsOfNewSearch;
+    QList<TMessageBoxSeen> BoxesOfNewSearch;
+    SearchSlowly(Window, [&] {
+        Stopped = pid_t(Form.WebBrowser1->HelperProcessId());
+        kill(Stopped, SIGSTOP);
+        QTest::mouseClick(Form.Button3, Qt::LeftButton);
+        Form.Edit2->setText(QStringLiteral("again"));
+        QTest::mouseClick(Form.Button1, Qt::LeftButton); // runs to its end in here
+        RowsOfNewSearch = RowsOf(Form.ListView1);
+        BoxesOfNewSearch = Boxes.Seen;
+    });
+
+    QVERIFY(Stopped > 0);
+    QVERIFY(BoxesOfNewSearch.isEmpty());
+    QCOMPARE(RowsOfNewSearch,
+             RankedRows(Server.KeptLinks(1), 1) + RankedRows(Server.KeptLinks(2), 11));
+    QVERIFY(Ended(Stopped));
+    QVERIFY(Boxes.Seen.isEmpty());
+    VerifyIdle(Form);
+}
+
+// The first search's load end waits unread while a new search navigates: it must not end the
+// new search's wait, which would then read the first search's page (one without results).
+void WebBrowserTest::StaleLoadEndDoesNotEndANestedSearchsWait()
+{
+    TWindowOnFixture Window(QStringLiteral("nolinks"));
+    auto &[Server, Form, Boxes] = Window;
+    bool Unread = false;
+    QStringList RowsOfNewSearch;
+    QList<TMessageBoxSeen> BoxesOfNewSearch;
+    TOnRequest AtPage1(Server, "/search", 1, [&] {
+        Unread = AnswerWaitsUnread(pid_t(Form.WebBrowser1->HelperProcessId()));
+        QTest::mouseClick(Form.Button3, Qt::LeftButton);
+        Form.Edit2->setText(QStringLiteral("slow"));
+        QTest::mouseClick(Form.Button1, Qt::LeftButton);
+        RowsOfNewSearch = RowsOf(Form.ListView1);
+        BoxesOfNewSearch = Boxes.Seen;
+    });
+
+    QTest::mouseClick(Form.Button1, Qt::LeftButton);
+
+    QVERIFY(Unread);
+    QVERIFY(BoxesOfNewSearch.isEmpty());
+    QCOMPARE(RowsOfNewSearch,
+             RankedRows(Server.KeptLinks(1), 1) + RankedRows(Server.KeptLinks(2), 11));
+    VerifyIdle(Form);
+}
+
+// A stand-in helper whose Hello is of version 3, then silent until its input ends.
+void WebBrowserTest::HelperOfAnotherVersionFailsTheLoadNamingBoth()
+{
+    QTemporaryDir Folder;
+    QFile Script(Folder.filePath(QStringLiteral("other-version")));
+    QVERIFY(Script.open(QIODevice::WriteOnly));
+    Script.write("#!/bin/sh\nprintf '\\000\\000\\000\\002\\003\\000'\nexec cat >/dev/null\n");
+    Script.close();
+    QVERIFY(Script.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+    TWindowOnFixture Window(QStringLiteral("anything"));
+    Window.Form.WebBrowser1->HelperProgram = Script.fileName();
+
+    QTest::mouseClick(Window.Form.Button1, Qt::LeftButton);
+
+    QCOMPARE(Window.Boxes.Seen.size(), 1);
+    QCOMPARE(Window.Boxes.Seen[0].Text, ConnectFailure);
+    const TLoadEnd &Load = Window.Form.WebBrowser1->LastLoad();
+    QVERIFY(Load.Failed);
+    QCOMPARE(QString::fromStdString(Load.FailureReason),
+             QStringLiteral("The page loader speaks protocol version 3 and the window version 2; "
+                            "both must come from the same installation"));
+    QCOMPARE(SearchRequestCount(Window.Server), 0);
+    VerifyIdle(Window.Form);
+}
+
+// Every renderer of the helper's browser is killed while a render waits for its page to go
+// quiet: the helper stays, and says why the render failed.
+void WebBrowserTest::RendererKilledDuringARenderFailsItWithItsReason()
+{
+    TFixtureServer Server;
+    TWebBrowser Browser;
+    int Killed = 0;
+    TOnRequest AtPage(Server, "/scripted/tick.txt", 1, [&] {
+        // The browser's zygotes are the helper's children; its renderers are theirs.
+        const pid_t Helper = pid_t(Browser.HelperProcessId());
+        for (const pid_t Process : Descendants(Helper))
+            if (const auto Stat = StateAndParent(Process); Stat && Stat->second != Helper)
+                Killed += kill(Process, SIGKILL) == 0;
+    });
+    std::optional<TRendered> Answer;
+    Browser.Render(QString::fromStdString(Server.BaseURL() + "/scripted/never-quiet.html"), false,
+                   [&Answer](const TRendered &Rendered) { Answer = Rendered; });
+
+    QTRY_VERIFY_WITH_TIMEOUT(Answer.has_value(), 30000);
+    QVERIFY(Killed > 0);
+    QCOMPARE(Answer->Failure, TRenderFailure::RendererCrashed);
+    QVERIFY2(Answer->FailureReason.starts_with("The page's renderer crashed or was killed"),
+             Answer->FailureReason.c_str());
+    QVERIFY(Browser.HelperProcessId() > 0);
 }
 
 void WebBrowserTest::LoadsReportWhereTheyEndedAndWhy_data()
@@ -393,6 +535,26 @@ void WebBrowserTest::AsRootWithTheSandboxTheBrowserDoesNotStartAndTheWindowStays
                                "as a normal user"));
     QCOMPARE(SearchRequestCount(Window.Server), 0);
     QVERIFY(Window.Form.WebBrowser1->HelperProcessId() > 0); // it stays, and says so again
+}
+
+void WebBrowserTest::AsRootWithTheSandboxARenderFailsWithTheReason()
+{
+    if (geteuid() != 0)
+        QSKIP("only root has a sandbox that the browser cannot run with");
+    TWebBrowser Browser;
+    std::optional<TRendered> Answer;
+    {
+        TUnsetEnvironment NoSwitch("QTWEBENGINE_DISABLE_SANDBOX");
+        TUnsetEnvironment NoFlags("QTWEBENGINE_CHROMIUM_FLAGS");
+        Browser.Render(QStringLiteral("http://127.0.0.1:1/"), false,
+                       [&Answer](const TRendered &Rendered) { Answer = Rendered; });
+    }
+
+    QTRY_VERIFY_WITH_TIMEOUT(Answer.has_value(), 30000);
+    QCOMPARE(Answer->Failure, TRenderFailure::HelperNotRunning);
+    QCOMPARE(QString::fromStdString(Answer->FailureReason),
+             QStringLiteral("the browser cannot run as root with its sandbox; start Sorvane "
+                            "as a normal user"));
 }
 
 // In a child process of the test: the processes below it, written to the file Record.

@@ -1,5 +1,6 @@
 #include "AuditWindow.h"
 
+#include "AuditRenders.h"
 #include "AuditRun.h"
 #include "ErrorGuard.h"
 #include "MetaTags.h"
@@ -9,8 +10,10 @@
 #include "ReportWindowFrame.h"
 #include "SnippetPreview.h"
 #include "TableCopies.h"
+#include "WebBrowser.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -47,6 +50,7 @@ enum TColumn
     cOpenGraph,
     cStructuredData,
     cKeywordsIn,
+    cChangedByScripts,
     ColumnCount
 };
 
@@ -65,7 +69,8 @@ const QStringList ColumnTitles = {QStringLiteral("Position"),
                                   QStringLiteral("hreflang"),
                                   QStringLiteral("Open Graph"),
                                   QStringLiteral("Structured data"),
-                                  QStringLiteral("Keywords in")};
+                                  QStringLiteral("Keywords in"),
+                                  QStringLiteral("Changed by scripts")};
 
 // Where a row keeps the index of its result among the targets, and its inspection.
 constexpr int TargetRole = Qt::UserRole + 1;
@@ -237,10 +242,14 @@ TAuditWindow::TAuditWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(CopyMarkdown, &QPushButton::clicked, this,
             [this] { QApplication::clipboard()->setText(MarkdownRows(*Table)); });
     connect(Table, &QWidget::customContextMenuRequested, this, &TAuditWindow::ShowRowMenu);
+    RenderPages = new QCheckBox(QStringLiteral("Render pages too"), this);
+    FRenders = new TAuditRenders([this] { return PageLoaderOf(*this); }, this);
+    connect(FRenders, &TAuditRenders::Rendered, this, &TAuditWindow::ShowRendered);
 
     auto *Status = new QHBoxLayout;
     Status->addWidget(Progress, 1);
     Status->addWidget(Count);
+    Status->addWidget(RenderPages);
     Status->addWidget(StopButton);
     auto *Buttons = new QHBoxLayout;
     Buttons->addWidget(CopyAll);
@@ -259,6 +268,7 @@ void TAuditWindow::Audit(std::vector<TAuditTarget> Targets, std::vector<std::str
                          std::string CAFile)
 {
     FRun.reset();
+    FRenders->Clear();
     FTargets = std::move(Targets);
     FKeywords = std::move(Keywords);
     FDone = 0;
@@ -300,6 +310,7 @@ void TAuditWindow::Stop()
 {
     if (FRun)
         FRun->Cancel();
+    FRenders->Clear();
 }
 
 std::shared_ptr<const TInspection> TAuditWindow::InspectionOf(int Row) const
@@ -312,21 +323,44 @@ std::shared_ptr<const TInspection> TAuditWindow::InspectionOf(int Row) const
 void TAuditWindow::ShowPage(std::size_t Index, std::shared_ptr<const TInspection> Inspection)
 {
     Guarded([&] {
-        for (int Row = 0; Row < Table->rowCount(); ++Row) {
-            QTableWidgetItem *Position = Table->item(Row, cPosition);
-            if (Position->data(TargetRole).toULongLong() != Index)
-                continue;
+        if (const int Row = RowOf(Index); Row >= 0) {
             Table->setSortingEnabled(false);
-            Position->setData(InspectionRole, QVariant::fromValue(Inspection));
+            Table->item(Row, cPosition)->setData(InspectionRole, QVariant::fromValue(Inspection));
             for (const auto &[Column, Cell] : Cells(*Inspection, FKeywords))
                 Table->setItem(Row, Column, Cell);
+            if (RenderPages->isChecked() && Inspection->PageArrived) {
+                Table->setItem(Row, cChangedByScripts, new TAuditCell(QStringLiteral("rendering")));
+                FRenders->Add(Index, Inspection);
+            }
             Table->setSortingEnabled(true);
-            break;
         }
         ++FDone;
         Progress->setValue(int(FDone));
         ShowCount();
     });
+}
+
+// The table's row of the Index-th target, wherever sorting put it; -1 when there is none.
+int TAuditWindow::RowOf(std::size_t Index) const
+{
+    for (int Row = 0; Row < Table->rowCount(); ++Row)
+        if (Table->item(Row, cPosition)->data(TargetRole).toULongLong() == Index)
+            return Row;
+    return -1;
+}
+
+void TAuditWindow::ShowRendered(std::size_t Index, int Changed, const QString &Details)
+{
+    const int Row = RowOf(Index);
+    if (Row < 0)
+        return;
+    auto *Cell = Changed < 0 ? new TAuditCell(QStringLiteral("failed"))
+                             : new TAuditCell(QString::number(Changed), Changed);
+    if (Changed != 0)
+        Cell->Marked(PlainToolTip(Details.toStdString()));
+    Table->setSortingEnabled(false);
+    Table->setItem(Row, cChangedByScripts, Cell);
+    Table->setSortingEnabled(true);
 }
 
 void TAuditWindow::ShowCount()

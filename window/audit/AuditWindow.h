@@ -9,7 +9,8 @@
 // Close) or the main window, cancel every fetch at once. The table sorts by any column; its
 // row menu opens a page in the browser, copies its URL or opens its page report. Ctrl+C copies
 // the selected rows, "Copy all" and "Copy all as Markdown" every row. Everything in it that
-// came from the web is plain text.
+// came from the web is plain text. With "Render pages too", each page is also rendered
+// (TAuditRenders), and the column "Changed by scripts" counts the facts that its scripts changed.
 #pragma once
 
 #include "ResultPageReport.h"
@@ -22,9 +23,11 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class TAuditRenders;
 class TAuditRun;
 class TPageReportWindow;
 struct TInspection;
@@ -61,6 +64,8 @@ public:
     QPushButton *StopButton = nullptr;
     QPushButton *CopyAll = nullptr;
     QPushButton *CopyMarkdown = nullptr;
+    // Renders each page as it arrives, for the column "Changed by scripts".
+    QCheckBox *RenderPages = nullptr;
 
 signals:
     // The audit ended: every page arrived, or it was stopped.
@@ -70,7 +75,9 @@ protected:
     void closeEvent(QCloseEvent *Event) override;
 
 private:
+    int RowOf(std::size_t Index) const;
     void ShowPage(std::size_t Index, std::shared_ptr<const TInspection> Inspection);
+    void ShowRendered(std::size_t Index, int Changed, const QString &Details);
     void ShowCount();
     void End(const QString &Failure);
     void ShowRowMenu(const QPoint &At);
@@ -80,6 +87,7 @@ private:
     std::vector<std::string> FKeywords;
     std::size_t FDone = 0;
     std::unique_ptr<TAuditRun> FRun;
+    TAuditRenders *FRenders = nullptr;
     QPointer<TPageReportWindow> FReportWindow;
 };
 

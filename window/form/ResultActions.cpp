@@ -58,6 +58,8 @@ void AddRowMenuEntries(QMenu &Menu, TForm1 &Form, QTreeWidgetItem *Row)
     AddRowCommand(CommandName(TFetchCommand::MetaTags), &TForm1::ListView1Click);
     AddRowCommand(CommandName(TFetchCommand::HTTPSMetaTags), &TForm1::GetMetaTagsOverHTTPS);
     AddRowCommand(QStringLiteral("Page report"), &TForm1::ShowPageReport);
+    AddRowCommand(QStringLiteral("Render the page"), &TForm1::RenderPage);
+    AddRowCommand(QStringLiteral("Render as a phone"), &TForm1::RenderPageAsPhone);
     Add(QStringLiteral("Search report"), !Form.SearchReports().empty(), [&Form] {
         QMetaObject::invokeMethod(&Form, &TForm1::ShowSearchReport, Qt::QueuedConnection);
     });

@@ -215,6 +215,18 @@ void TForm1::ShowPageReport()
     FInspections->ShowReport();
 }
 
+void TForm1::RenderPage()
+{
+    if (!FInspections->RenderInReport(false))
+        GetMetaTagsOverHTTPS();
+}
+
+void TForm1::RenderPageAsPhone()
+{
+    if (!FInspections->RenderInReport(true))
+        GetMetaTagsOverHTTPS();
+}
+
 void TForm1::GetMetaTagsOfResult(const QString &URL)
 {
     Guarded([this, URL] {

@@ -72,6 +72,10 @@ public slots:
     void GetMetaTagsOverHTTPS();
     // Opens the page report of the selected row (also Ctrl+I).
     void ShowPageReport();
+    // Open it and render the selected row's page there beside the page as fetched, as a
+    // desktop browser or as a phone; a row not fetched yet is fetched over HTTPS first.
+    void RenderPage();
+    void RenderPageAsPhone();
     // Opens the search report of the last run (also Ctrl+R).
     void ShowSearchReport();
     // Opens the audit of the last run's results (also Ctrl+Shift+A).

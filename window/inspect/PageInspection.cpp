@@ -3,6 +3,7 @@
 #include "ErrorGuard.h"
 #include "HTTPClient.h"
 #include "PageReportWindow.h"
+#include "RenderComparison.h"
 #include "ReportWindowFrame.h"
 #include "Text.h"
 
@@ -218,4 +219,15 @@ void TPageInspections::ShowInReport(const QString &URL,
         FReportWindow->ShowInspection(URL, std::move(Inspection));
         ShowReportWindow(*FReportWindow);
     });
+}
+
+bool TPageInspections::RenderInReport(bool Phone)
+{
+    ShowReport();
+    const QTreeWidgetItem *Row = SelectedRow();
+    if (!FReportWindow || !Row)
+        return true;
+    FReportWindow->Rendering->Render(Phone);
+    const std::shared_ptr<const TInspection> Fetched = Of(*Row);
+    return Fetched && Fetched->PageArrived;
 }

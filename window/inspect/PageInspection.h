@@ -117,6 +117,9 @@ public:
 
     // Opens the report of the selected row, or brings it to the front (also Ctrl+I).
     void ShowReport();
+    // Opens it and renders the selected row's page there, as a phone when Phone; false when
+    // the row has not been fetched yet, and the render waits for its fetch.
+    bool RenderInReport(bool Phone);
     // Opens the report of the last fetch of URL, whatever the list holds.
     void ShowReportOf(const QString &URL);
 

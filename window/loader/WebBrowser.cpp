@@ -7,6 +7,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <stdexcept>
 
@@ -16,6 +17,32 @@ const QEvent::Type StartHelperEvent = QEvent::Type(QEvent::registerEventType());
 
 // How long a helper told to quit may take to end before it is killed.
 constexpr int QuitWaitMs = 500;
+
+template <typename T> constexpr std::size_t KindOf = TPageLoaderMessage(T{}).index();
+
+// The id that an answer names, or nothing for a message that answers no request.
+std::optional<TRequestId> AnswerId(const TPageLoaderMessage &Message)
+{
+    return std::visit(
+        [](const auto &M) -> std::optional<TRequestId> {
+            using T = std::decay_t<decltype(M)>;
+            if constexpr (std::is_same_v<T, TLoadEnd> || std::is_same_v<T, TBody> ||
+                          std::is_same_v<T, TConsentAnswer> || std::is_same_v<T, TRendered>)
+                return M.Id;
+            else
+                return std::nullopt;
+        },
+        Message);
+}
+
+// Hands the answer for Id to its caller, who is waiting no more.
+template <typename TDone, typename... TArgs>
+void Answer(std::map<TRequestId, TDone> &Callers, TRequestId Id, TArgs &&...Args)
+{
+    auto Caller = Callers.extract(Id);
+    if (!Caller.empty())
+        Caller.mapped()(std::forward<TArgs>(Args)...);
+}
 
 QString HelperPath()
 {
@@ -29,8 +56,12 @@ TWebBrowser::TWebBrowser(QWidget *parent) : QWidget(parent)
 {
     FAnswerTimer.setSingleShot(true);
     connect(&FAnswerTimer, &QTimer::timeout, this, [this] {
-        EndHelper(QStringLiteral("The page loader did not answer within %1 s")
-                      .arg(AnswerTimeoutMs / 1000.0));
+        const auto Overdue = [](const auto &Owed) { return Owed.second.Due <= TClock::now(); };
+        if (std::any_of(FOwed.begin(), FOwed.end(), Overdue))
+            EndHelper(QStringLiteral("The page loader did not answer within %1 s")
+                          .arg(AnswerTimeoutMs / 1000.0));
+        else
+            ArmAnswerTimer();
     });
 }
 
@@ -93,14 +124,17 @@ void TWebBrowser::StartHelper()
     });
     FReader = TMessageReader();
     FHelperReady = false;
-    FHelper->start(HelperPath(), {});
+    FHelper->start(HelperProgram.isEmpty() ? HelperPath() : HelperProgram, {});
 }
 
 void TWebBrowser::Navigate(const QString &URL)
 {
     if (!QUrl(URL).isValid())
         throw std::runtime_error("Not a valid address: " + URL.toStdString());
-    SendRequest(TNavigate{URL.toStdString()});
+    if (OwesTheSearch())
+        EndHelper(QStringLiteral("A new search replaced the page loader, which still owed an "
+                                 "answer"));
+    FWantedLoad = SendRequest(TNavigate{FLastId + 1, URL.toStdString()}, URL.toStdString());
     FNavigated = true;
 }
 
@@ -108,14 +142,18 @@ void TWebBrowser::RequestBodyOuterHTML(TBodyDone Done)
 {
     if (!FNavigated)
         throw std::runtime_error("The web browser holds no document");
-    SendRequest(TRequestBody{});
-    FBodyCallers.push_back(std::move(Done));
+    FBodyCallers[SendRequest(TRequestBody{FLastId + 1})] = std::move(Done);
 }
 
 void TWebBrowser::RejectConsent(TConsentDone Done)
 {
-    SendRequest(TRejectConsent{});
-    FConsentCallers.push_back(std::move(Done));
+    FConsentCallers[SendRequest(TRejectConsent{FLastId + 1})] = std::move(Done);
+}
+
+void TWebBrowser::Render(const QString &URL, bool Phone, TRenderDone Done)
+{
+    FRenderCallers[SendRequest(TRender{FLastId + 1, URL.toStdString(), Phone}, URL.toStdString())] =
+        std::move(Done);
 }
 
 void TWebBrowser::ShowPage()
@@ -130,30 +168,54 @@ void TWebBrowser::HidePage()
         Send(THidePage{});
 }
 
-void TWebBrowser::SendRequest(const TPageLoaderMessage &Message)
+// Message carries the next id; the answer it is owed goes into the books before the helper
+// is started, so that a helper that cannot start answers it as failed.
+TRequestId TWebBrowser::SendRequest(auto Message, std::string URL)
 {
+    using TAnswer = std::conditional_t<
+        std::is_same_v<decltype(Message), TNavigate>, TLoadEnd,
+        std::conditional_t<std::is_same_v<decltype(Message), TRequestBody>, TBody,
+                           std::conditional_t<std::is_same_v<decltype(Message), TRejectConsent>,
+                                              TConsentAnswer, TRendered>>>;
     const std::string Bytes = EncodeMessage(Message);
-    if (const auto *Navigation = std::get_if<TNavigate>(&Message)) {
-        FLoadAwaited = true;
-        FAwaitedURL = Navigation->URL;
-    } else if (std::holds_alternative<TRequestBody>(Message)) {
-        ++FBodiesAwaited;
-    } else if (std::holds_alternative<TRejectConsent>(Message)) {
-        ++FConsentsAwaited;
-    }
+    FLastId = Message.Id;
+    FOwed[Message.Id] = {KindOf<TAnswer>, std::move(URL),
+                         TClock::now() + std::chrono::milliseconds(AnswerTimeoutMs)};
     if (!FHelper)
         StartHelper();
-    if (!FHelper)
-        return; // it could not start, and EndHelper has answered for it
-    if (!FAnswerTimer.isActive())
-        FAnswerTimer.start(AnswerTimeoutMs);
-    FHelper->write(Bytes.data(), qint64(Bytes.size()));
+    if (FHelper) {
+        ArmAnswerTimer();
+        FHelper->write(Bytes.data(), qint64(Bytes.size()));
+    }
+    return Message.Id;
 }
 
 void TWebBrowser::Send(const TPageLoaderMessage &Message)
 {
     const std::string Bytes = EncodeMessage(Message);
     FHelper->write(Bytes.data(), qint64(Bytes.size()));
+}
+
+// Renders are not the search's: a search never waits for them.
+bool TWebBrowser::OwesTheSearch() const
+{
+    return std::any_of(FOwed.begin(), FOwed.end(),
+                       [](const auto &Owed) { return Owed.second.Kind != KindOf<TRendered>; });
+}
+
+void TWebBrowser::ArmAnswerTimer()
+{
+    if (FOwed.empty()) {
+        FAnswerTimer.stop();
+        return;
+    }
+    const auto Earliest =
+        std::min_element(FOwed.begin(), FOwed.end(), [](const auto &A, const auto &B) {
+            return A.second.Due < B.second.Due;
+        });
+    const auto Left = std::chrono::ceil<std::chrono::milliseconds>(Earliest->second.Due -
+                                                                   TClock::now());
+    FAnswerTimer.start(int(std::max<std::chrono::milliseconds::rep>(Left.count(), 0)));
 }
 
 void TWebBrowser::ReadHelper()
@@ -164,8 +226,17 @@ void TWebBrowser::ReadHelper()
         while (std::optional<TPageLoaderMessage> Message = FReader.Next())
             Received(std::move(*Message));
     } catch (const TProtocolError &Error) {
-        EndHelper(QStringLiteral("The page loader sent a malformed message: ") +
-                  QString::fromStdString(Error.what()));
+        // Before its Hello, another version means a helper of another build; after it, the
+        // stream has gone wrong.
+        const auto *Version = dynamic_cast<const TProtocolVersionError *>(&Error);
+        if (Version && !FHelperReady)
+            EndHelper(QStringLiteral("The page loader speaks protocol version %1 and the window "
+                                     "version %2; both must come from the same installation")
+                          .arg(Version->Spoken)
+                          .arg(Version->Expected));
+        else
+            EndHelper(QStringLiteral("The page loader sent a malformed message: ") +
+                      QString::fromStdString(Error.what()));
     }
 }
 
@@ -176,23 +247,22 @@ void TWebBrowser::Received(TPageLoaderMessage Message)
         FHelperReady = true;
         return;
     }
-    if (std::holds_alternative<TLoadEnd>(Message)) {
-        FLoadAwaited = false; // whichever load it was: any end counts, as for the handlers
-    } else if (std::holds_alternative<TBody>(Message)) {
-        if (FBodiesAwaited == 0)
-            throw TProtocolError("A body that was not asked for");
-        --FBodiesAwaited;
-    } else if (std::holds_alternative<TConsentAnswer>(Message)) {
-        if (FConsentsAwaited == 0)
-            throw TProtocolError("A consent answer that was not asked for");
-        --FConsentsAwaited;
-    } else {
+    const std::optional<TRequestId> Id = AnswerId(Message);
+    if (!Id)
         throw TProtocolError("A message that only the window sends");
+    const auto Owed = FOwed.find(*Id);
+    if (Owed == FOwed.end())
+        return; // the load of a page that navigated by itself, after its own end
+    if (Owed->second.Kind != Message.index())
+        throw TProtocolError("An answer of another kind than its request's");
+    FOwed.erase(Owed);
+    if (const auto *Consent = std::get_if<TConsentAnswer>(&Message); Consent && Consent->Found) {
+        // The press navigates, and its end is the one the handlers wait for next.
+        FOwed[*Id] = {KindOf<TLoadEnd>, {},
+                      TClock::now() + std::chrono::milliseconds(AnswerTimeoutMs)};
+        FWantedLoad = *Id;
     }
-    if (FLoadAwaited || FBodiesAwaited > 0 || FConsentsAwaited > 0)
-        FAnswerTimer.start(AnswerTimeoutMs);
-    else
-        FAnswerTimer.stop();
+    ArmAnswerTimer();
     FInbox.push_back(std::move(Message));
     if (!FDeliveryPosted) {
         FDeliveryPosted = true;
@@ -215,22 +285,24 @@ void TWebBrowser::Deliver()
     }
     // Nothing of this object is touched after the call out: the handler may delete it.
     if (const auto *End = std::get_if<TLoadEnd>(&Message)) {
+        // A navigation since it was asked for has made it nobody's.
+        if (FWantedLoad != End->Id)
+            return;
+        FWantedLoad.reset();
         FLastLoad = *End;
         if (End->Failed)
             emit NavigateError(QString::fromStdString(End->FinalURL));
         else
             emit NavigateComplete2();
     } else if (const auto *Body = std::get_if<TBody>(&Message)) {
-        const TBodyDone Done = std::move(FBodyCallers.front());
-        FBodyCallers.pop_front();
         if (Body->HTML)
-            Done(QString::fromStdString(*Body->HTML), QString());
+            Answer(FBodyCallers, Body->Id, QString::fromStdString(*Body->HTML), QString());
         else
-            Done(QVariant(), QString::fromStdString(Body->Problem));
+            Answer(FBodyCallers, Body->Id, QVariant(), QString::fromStdString(Body->Problem));
     } else if (const auto *Consent = std::get_if<TConsentAnswer>(&Message)) {
-        const TConsentDone Done = std::move(FConsentCallers.front());
-        FConsentCallers.pop_front();
-        Done(Consent->Found);
+        Answer(FConsentCallers, Consent->Id, Consent->Found);
+    } else if (const auto *Rendered = std::get_if<TRendered>(&Message)) {
+        Answer(FRenderCallers, Rendered->Id, *Rendered);
     }
 }
 
@@ -250,11 +322,23 @@ void TWebBrowser::EndHelper(const QString &Reason)
     FHelperReady = false;
     // What it owed is answered as failed, in the order it was asked.
     const std::string Why = Reason.toStdString();
-    std::vector<TPageLoaderMessage> Owed;
-    if (FLoadAwaited)
-        Owed.push_back(TLoadEnd{true, FAwaitedURL, 0, {}, Why});
-    Owed.insert(Owed.end(), std::size_t(FBodiesAwaited), TBody{std::nullopt, Why});
-    Owed.insert(Owed.end(), std::size_t(FConsentsAwaited), TConsentAnswer{false});
-    for (TPageLoaderMessage &Message : Owed)
-        Received(std::move(Message));
+    std::vector<TPageLoaderMessage> Failures;
+    for (const auto &[Id, Owed] : FOwed) {
+        if (Owed.Kind == KindOf<TLoadEnd>)
+            Failures.push_back(TLoadEnd{Id, true, Owed.URL, 0, {}, Why});
+        else if (Owed.Kind == KindOf<TBody>)
+            Failures.push_back(TBody{Id, std::nullopt, Why});
+        else if (Owed.Kind == KindOf<TConsentAnswer>)
+            Failures.push_back(TConsentAnswer{Id, false});
+        else
+            Failures.push_back(TRendered{Id, Owed.URL, 0, std::nullopt, false,
+                                         TRenderFailure::HelperNotRunning, Why});
+    }
+    for (TPageLoaderMessage &Failure : Failures)
+        Received(std::move(Failure));
+}
+
+TWebBrowser *PageLoaderOf(const QWidget &Window)
+{
+    return Window.parentWidget() ? Window.parentWidget()->findChild<TWebBrowser *>() : nullptr;
 }

@@ -4,10 +4,14 @@
 // comes first) and talks to over the helper's standard input and output.
 //
 // Everything the helper reports arrives on the window's thread, each in an event-loop turn of
-// its own, so a handler that waits by processing events sees it. A helper that ends, sends a
-// malformed message or leaves a request unanswered for AnswerTimeoutMs is ended: the load in
-// progress fails with the reason, pending requests are answered as failed, and the next request
-// starts a new helper. The helper never outlives this widget.
+// its own, so a handler that waits by processing events sees it. Every request has an id that
+// its answer names; an answer for a request that nobody waits for any more (a load that a newer
+// navigation replaced) is dropped. This class owns the bound of every request: a helper that
+// leaves one unanswered for AnswerTimeoutMs, ends, speaks another protocol version or sends a
+// malformed message is ended, what it owed is answered as failed with the reason, and the next
+// request starts a new helper. So is a helper that still owes the search an answer when a new
+// navigation comes: after a Stop, the next search does not wait on a helper that may hang.
+// The helper never outlives this widget.
 #pragma once
 
 #include "PageLoaderProtocol.h"
@@ -16,9 +20,12 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <chrono>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 
 class QProcess;
 
@@ -48,6 +55,12 @@ public:
     // held a consent form or dialog to answer. The navigation that follows ends as any other.
     void RejectConsent(std::function<void(bool Found)> Done);
 
+    // Renders URL on a page and profile of the helper's own, apart from the search's, as a
+    // desktop browser or as a phone (TPageRenderer). Done receives the answer, failures
+    // included, on a later turn of the event loop. Renders and a search run side by side.
+    using TRenderDone = std::function<void(const TRendered &Answer)>;
+    void Render(const QString &URL, bool Phone, TRenderDone Done);
+
     // What the last load that ended reported, read after NavigateComplete2 or NavigateError.
     const TLoadEnd &LastLoad() const { return FLastLoad; }
 
@@ -58,6 +71,8 @@ public:
 
     // A helper that leaves a request unanswered this long is taken as hung.
     int AnswerTimeoutMs = 30000;
+    // The program that stands in for the helper, for tests; empty for sorvane-pageloader.
+    QString HelperProgram;
 
 signals:
     // A navigation completed; which one is not said, as in the browser control it replaces.
@@ -72,10 +87,21 @@ protected:
 private:
     using TBodyDone = std::function<void(const QVariant &HTML, const QString &Problem)>;
     using TConsentDone = std::function<void(bool Found)>;
+    using TClock = std::chrono::steady_clock;
+
+    // The answer that a request is owed, with what a failed one needs to say.
+    struct TOwed
+    {
+        std::size_t Kind; // the answer's index in TPageLoaderMessage
+        std::string URL;
+        TClock::time_point Due;
+    };
 
     void StartHelper();
-    void SendRequest(const TPageLoaderMessage &Message);
+    TRequestId SendRequest(auto Message, std::string URL = {});
     void Send(const TPageLoaderMessage &Message);
+    bool OwesTheSearch() const;
+    void ArmAnswerTimer();
     void ReadHelper();
     void Received(TPageLoaderMessage Message);
     void Deliver();
@@ -87,18 +113,23 @@ private:
     bool FStartPosted = false;
     bool FNavigated = false;
     QTimer FAnswerTimer;
+    TRequestId FLastId = 0;
 
-    // Asked of the current helper and not yet answered; what a helper that ends still owes.
-    bool FLoadAwaited = false;
-    std::string FAwaitedURL;
-    int FBodiesAwaited = 0;
-    int FConsentsAwaited = 0;
+    // Asked of the current helper and not yet answered, by id; what a helper that ends owes.
+    std::map<TRequestId, TOwed> FOwed;
+    // The load whose end the handlers wait for: the last navigation's, or a consent press's.
+    std::optional<TRequestId> FWantedLoad;
 
-    // Received and not yet delivered, in order; the callers waiting for answers, in order.
+    // Received and not yet delivered, in order; the callers waiting for answers, by id.
     std::deque<TPageLoaderMessage> FInbox;
     bool FDeliveryPosted = false;
-    std::deque<TBodyDone> FBodyCallers;
-    std::deque<TConsentDone> FConsentCallers;
+    std::map<TRequestId, TBodyDone> FBodyCallers;
+    std::map<TRequestId, TConsentDone> FConsentCallers;
+    std::map<TRequestId, TRenderDone> FRenderCallers;
 
     TLoadEnd FLastLoad;
 };
+
+// The page loader of the main window that Window was made for (its parent), or null: the
+// report windows render with it.
+TWebBrowser *PageLoaderOf(const QWidget &Window);

@@ -3,9 +3,11 @@
 #include "AuditRun.h"
 #include "PageAudit.h"
 #include "PageInspection.h"
+#include "RenderComparison.h"
 #include "ReportWindowFrame.h"
 #include "SnippetPreview.h"
 #include "TableCopies.h"
+#include "WebBrowser.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -210,11 +212,13 @@ TPageReportWindow::TPageReportWindow(QWidget *parent) : QWidget(parent, Qt::Wind
     auto *Buttons = new QHBoxLayout;
     Buttons->addStretch();
     Buttons->addWidget(CopyAll);
+    Rendering = new TRenderComparison([this] { return PageLoaderOf(*this); }, this);
     AddCloseButton(*this, *Buttons);
     auto *Layout = new QVBoxLayout(this);
     Layout->addWidget(Preview);
     Layout->addWidget(Summary, 3);
     Layout->addWidget(MetaTags, 2);
+    Layout->addWidget(Rendering, 2);
     Layout->addLayout(Buttons);
 }
 
@@ -222,6 +226,7 @@ void TPageReportWindow::ShowInspection(const QString &RowURL,
                                        std::shared_ptr<const TInspection> Inspection)
 {
     Summary->setPlainText(ReportText(RowURL, Inspection.get()));
+    Rendering->SetServed(RowURL, Inspection);
     MetaTags->setRowCount(0);
     Preview->setVisible(Inspection && Inspection->PageArrived);
     if (!Inspection)
@@ -255,5 +260,9 @@ void TPageReportWindow::FetchAndShow(const QString &URL, const std::string &CAFi
 
 QString TPageReportWindow::AllText() const
 {
-    return Summary->toPlainText() + QStringLiteral("\n\n") + TabSeparatedTable(*MetaTags);
+    QString Text = Summary->toPlainText() + QStringLiteral("\n\n") + TabSeparatedTable(*MetaTags);
+    const QString Rendered = Rendering->AllText();
+    if (!Rendered.isEmpty())
+        Text += u'\n' + Rendered;
+    return Text;
 }

@@ -22,6 +22,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 class TAuditRun;
+class TRenderComparison;
 class TSnippetPreview;
 struct TInspection;
 
@@ -47,6 +48,8 @@ public:
     QPlainTextEdit *Summary = nullptr;
     QTableWidget *MetaTags = nullptr;
     QPushButton *CopyAll = nullptr;
+    // The page as served beside the page as rendered; "Copy all" copies it last.
+    TRenderComparison *Rendering = nullptr;
 
 signals:
     // A fetch of FetchAndShow has ended and is shown.

@@ -17,13 +17,6 @@
 #include <memory>
 #include <optional>
 
-namespace {
-
-// How long the refusal of a consent may take, and then the navigation it starts.
-constexpr int ConsentTimeoutMs = 30000;
-
-} // namespace
-
 TLastSearch::TLastSearch(QWidget *Window, TListView *List, TWebBrowser *Browser,
                          std::function<bool()> Gone, std::function<void()> SearchAgain)
     : QObject(Window), FWindow(Window), FList(List), FBrowser(Browser), FGone(std::move(Gone)),
@@ -93,17 +86,18 @@ void TLastSearch::RejectConsentAndSearchAgain()
         const int Run = FRun;
         const unsigned LoadEnds = FLoadEnds;
         FNotice->SetActionsEnabled(false);
-        // 1. The hidden page answers its consent form or dialog with "Reject all".
+        // 1. The hidden page answers its consent form or dialog with "Reject all". The page
+        // loader bounds both waits: it answers, or fails what it owed.
         auto Found = std::make_shared<std::optional<bool>>();
         FBrowser->RejectConsent([Found](bool Answer) { *Found = Answer; });
         if (WaitFor(
-                Gone, [&Found] { return Found->has_value(); }, ConsentTimeoutMs) ==
+                Gone, [&Found] { return Found->has_value(); }, -1) ==
             TWaitEnd::WindowGone)
             return;
         // 2. The answer navigates: its page is the one the consent was asked for.
         if (Found->value_or(false) && WaitFor(
                                           Gone, [this, LoadEnds] { return FLoadEnds != LoadEnds; },
-                                          ConsentTimeoutMs) == TWaitEnd::WindowGone)
+                                          -1) == TWaitEnd::WindowGone)
             return;
         FNotice->SetActionsEnabled(true);
         // 3. Search again, unless the user did meanwhile.

@@ -15,11 +15,6 @@ namespace {
 const QString ConnectFailure =
     QStringLiteral("Unable to connect to google, check your internet connection and try again");
 
-// A search gives up on a page load, or on the page's answer, after this long.
-constexpr int PageTimeoutMs = 30000;
-const std::string NoAnswer =
-    "no answer within " + std::to_string(PageTimeoutMs / 1000) + " seconds";
-
 } // namespace
 
 TSearchRun::TSearchRun(TForm1 &Form, TLastSearch &LastSearch)
@@ -103,8 +98,9 @@ TSearchRun::TRunEnd TSearchRun::SearchPage(const QPointer<TForm1> &Self, int Run
     // 5.4 So does a failed navigation.
     if (FForm.StopRequested)
         return TRunEnd::Ended;
-    // 5.5 Wait for the navigation to complete. A load that failed or never ended is reported
-    // like a navigation that failed. A load that a nested search superseded with its own ends
+    // 5.5 Wait for the navigation to complete. A load that failed is reported like a navigation
+    // that failed; so is one that never ended, which the page loader, the one owner of the
+    // bound of a load, fails itself. A load that a nested search superseded with its own ends
     // the wait without failing.
     FForm.NavigationDone = false;
     FNavigationFailed = false;
@@ -113,15 +109,12 @@ TSearchRun::TRunEnd TSearchRun::SearchPage(const QPointer<TForm1> &Self, int Run
         [this, Navigation] {
             return FForm.NavigationDone || FNavigationFailed || FNavigations != Navigation;
         },
-        PageTimeoutMs);
+        -1);
     if (Loaded == TWaitEnd::WindowGone)
         return TRunEnd::WindowGone;
     FForm.NavigationDone = false;
-    if (Loaded == TWaitEnd::TimedOut || FNavigationFailed) {
-        FLastSearch.AddPage(Run,
-                            Loaded == TWaitEnd::TimedOut ? FailedPage(Page, URL, NoAnswer)
-                                                         : LoadedPage(Page, URL, {}),
-                            {});
+    if (FNavigationFailed) {
+        FLastSearch.AddPage(Run, LoadedPage(Page, URL, {}), {});
         FNavigationFailed = false;
         return StopWithError(Self, ConnectFailure);
     }
@@ -181,7 +174,7 @@ TLoadedPage TSearchRun::LoadedPage(int Page, const QString &URL, std::string Bod
     return Loaded;
 }
 
-// A load that failed for the search's own reason: no call, or no answer.
+// A load that failed for the search's own reason: the call to navigate failed.
 TLoadedPage TSearchRun::FailedPage(int Page, const QString &URL, std::string Reason)
 {
     TLoadedPage Failed;
@@ -207,12 +200,10 @@ std::optional<QString> TSearchRun::ReadBodyOuterHTML(const QPointer<TForm1> &Sel
     FForm.WebBrowser1->RequestBodyOuterHTML([Answer](const QVariant &HTML, const QString &Problem) {
         *Answer = {true, HTML, Problem};
     });
-    const TWaitEnd End = WaitFor(
-        GoneTest(Self), [&Answer] { return Answer->Arrived; }, PageTimeoutMs);
-    if (End == TWaitEnd::WindowGone)
+    // Answered within the page loader's bound, failed when the helper did not answer.
+    if (WaitFor(
+            GoneTest(Self), [&Answer] { return Answer->Arrived; }, -1) == TWaitEnd::WindowGone)
         return std::nullopt;
-    if (End == TWaitEnd::TimedOut)
-        throw std::runtime_error("The web browser did not give the page's HTML in time");
     if (!Answer->HTML.isValid())
         throw std::runtime_error(Answer->Problem.toStdString());
     QString Text = Answer->HTML.toString();
