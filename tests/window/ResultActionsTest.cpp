@@ -214,7 +214,8 @@ void ResultActionsTest::ShiftF10OpensItTooAndEscClosesIt()
 
     QVERIFY(Opened);
     QVERIFY(!QApplication::activePopupWidget());
-    QTest::qWait(100);
+    // A chosen entry's command would be queued for after the menu: none runs.
+    QCoreApplication::processEvents();
     QVERIFY(Window.Server.Requests().empty());
     QCOMPARE(Window.Form.Label3->text(), QStringLiteral("Idle...."));
 }
