@@ -41,7 +41,7 @@ void SetDesktopIdentity(const std::vector<QImage> &IconPictures)
 // second thread, at the main thread's priority, meanwhile reads the font configuration, which
 // the window's first control needs. Exec to the window mapped, against the same program reading
 // it on the main thread (startup_probe, 15 runs each): 0.83 to 0.92 times idle, 0.71 to 0.84
-// times with one busy loop per core. Opening the session bus on a third thread likewise gained
+// times with one busy loop per core. Opening the session bus on a third thread gained
 // nothing (0.93 times idle, 1.26 times busy), so the window's first control opens it.
 TStartUp::TStartUp(int &argc, char **argv)
     : FFonts(std::async(std::launch::async, LoadFontConfiguration)), FApplication(argc, argv)
