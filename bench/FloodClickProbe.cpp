@@ -1,13 +1,20 @@
-// What a click on a page flooded with meta tags costs the window: the time from the click to
-// "Idle....", the longest stretch in which the window processed no events (the largest gap
-// between the ticks of a 10 ms timer), and the process's peak memory. The fixture server runs
-// in a process of its own, so that its copy of the page is not counted:
-//   build/rel/bin/sorvane-fixture-server --port 47011 &
-//   QT_QPA_PLATFORM=offscreen build/rel/bin/flood_click_probe
-//       'http://127.0.0.1:47011/flood?bytes=67108864' ['keywords']
+// What a click on a page of many meta tags, or of one long one, costs the window, paired in
+// one run with its yardstick, the same page's fetch alone by the window's GET:
+//   - the click, from its start to "Idle....", and the fetch alone, as medians over the rounds,
+//     and the click's time beyond the fetch;
+//   - the first tag lines shown, beyond the fetch, and the listing, from then to the click's
+//     end;
+//   - the longest stretch in which the window processed no events (the largest gap between
+//     the ticks of a 10 ms timer), over all rounds, and the process's peak memory.
+// The fixture server runs in a process of its own, so that its copy of the page is not counted:
+//   build/test/bin/sorvane-fixture-server --port 47011 &
+//   QT_QPA_PLATFORM=offscreen build/test/bin/flood_click_probe
+//       'http://127.0.0.1:47011/flood?bytes=1048576'
+//       'http://127.0.0.1:47011/longtag?bytes=1048576'
+//       'http://127.0.0.1:47011/longtag?bytes=52428800'
 // (the probe on one line, in the same shell: the server ends when the shell that started it
-// ends).
-// The keywords default to "meta flood", which colour two places of every listed tag.
+// ends). --keywords K sets the keywords, by default "meta flood", which colour two places of
+// every tag of /flood; --rounds N the rounds of each page, by default 5.
 #include "Unit1.h"
 
 #include <QApplication>
@@ -18,6 +25,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -28,49 +38,117 @@ double PeakMemoryMB()
     return double(Usage.ru_maxrss) / 1024.0;
 }
 
+double Median(std::vector<double> Values)
+{
+    std::sort(Values.begin(), Values.end());
+    return Values[Values.size() / 2];
+}
+
+double Ms(const QElapsedTimer &Clock)
+{
+    return double(Clock.nsecsElapsed()) / 1e6;
+}
+
+struct TClick
+{
+    double ClickMs = 0;
+    double ShownMs = 0; // from the click to the first of the tag lines in the view
+    double ListingMs = 0;
+    double LongestGapMs = 0;
+};
+
+// One click on the form's only row, inside the event loop as a user's click runs.
+TClick Click(TForm1 &Form)
+{
+    TClick Result;
+    QElapsedTimer SinceTick;
+    QTimer Tick;
+    Tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&Tick, &QTimer::timeout, &Form, [&] {
+        Result.LongestGapMs = std::max(Result.LongestGapMs, Ms(SinceTick));
+        SinceTick.restart();
+    });
+    QElapsedTimer Clock;
+    QElapsedTimer Listing;
+    const QMetaObject::Connection Shown =
+        QObject::connect(Form.RichEdit1->document(), &QTextDocument::contentsChanged, &Form, [&] {
+            // At 15 the tags are scanned and step 7 lists them.
+            if (!Listing.isValid() && Form.vxCoolGauge1->Progress() == 15 &&
+                !Form.RichEdit1->document()->isEmpty()) {
+                Listing.start();
+                Result.ShownMs = Ms(Clock);
+            }
+        });
+    QTimer::singleShot(0, &Form, [&] {
+        Clock.start();
+        SinceTick.start();
+        Tick.start(10);
+        Form.ListView1Click();
+        Result.ClickMs = Ms(Clock);
+        Result.ListingMs = Listing.isValid() ? Ms(Listing) : 0;
+        Tick.stop();
+        Result.LongestGapMs = std::max(Result.LongestGapMs, Ms(SinceTick));
+        QApplication::exit();
+    });
+    QApplication::exec();
+    QObject::disconnect(Shown);
+    return Result;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: flood_click_probe URL [keywords]\n");
+    QApplication Application(argc, argv);
+    QString Keywords = QStringLiteral("meta flood");
+    int Rounds = 5;
+    std::vector<std::string> URLs;
+    for (int I = 1; I < argc; ++I) {
+        const std::string Argument = argv[I];
+        if (Argument == "--keywords" && I + 1 < argc)
+            Keywords = QString::fromLocal8Bit(argv[++I]);
+        else if (Argument == "--rounds" && I + 1 < argc)
+            Rounds = std::max(1, std::atoi(argv[++I]));
+        else
+            URLs.push_back(Argument);
+    }
+    if (URLs.empty()) {
+        std::fprintf(stderr, "usage: flood_click_probe [--keywords K] [--rounds N] URL...\n");
         return 2;
     }
-    QApplication Application(argc, argv);
     TForm1 Form;
-    Form.Edit2->setText(QString::fromLocal8Bit(argc == 3 ? argv[2] : "meta flood"));
+    Form.Edit2->setText(Keywords);
     Form.show();
-    auto *Row =
-        new QTreeWidgetItem(Form.ListView1, {QStringLiteral("1"), QString::fromLocal8Bit(argv[1])});
+    auto *Row = new QTreeWidgetItem(Form.ListView1, {QStringLiteral("1"), QString()});
     Form.ListView1->setCurrentItem(Row);
+    THTTPClient Client;
 
-    QElapsedTimer SinceTick;
-    double LongestGapMs = 0;
-    QTimer Tick;
-    Tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&Tick, &QTimer::timeout, &Form, [&] {
-        LongestGapMs = std::max(LongestGapMs, double(SinceTick.nsecsElapsed()) / 1e6);
-        SinceTick.restart();
-    });
-    double ClickMs = 0;
-    const double MemoryBeforeMB = PeakMemoryMB();
-    QTimer::singleShot(0, &Form, [&] {
-        QElapsedTimer Click;
-        Click.start();
-        SinceTick.start();
-        Tick.start(10);
-        Form.ListView1Click();
-        ClickMs = double(Click.nsecsElapsed()) / 1e6;
-        Tick.stop();
-        LongestGapMs = std::max(LongestGapMs, double(SinceTick.nsecsElapsed()) / 1e6);
-        QApplication::quit();
-    });
-    QApplication::exec();
-
-    std::printf("click to \"%s\": %.0f ms; longest gap between 10 ms ticks: %.0f ms; "
-                "peak memory %.0f MB (%.0f MB before the click); the view: %d lines\n",
-                qPrintable(Form.Label3->text()), ClickMs, LongestGapMs, PeakMemoryMB(),
-                MemoryBeforeMB, Form.RichEdit1->document()->blockCount());
-    std::printf("view's tooltip: %s\n", qPrintable(Form.RichEdit1->toolTip()));
+    for (const std::string &URL : URLs) {
+        Row->setText(1, QString::fromStdString(URL));
+        std::vector<double> ClickMs, FetchMs, BeyondMs, ShownBeyondMs, ListingMs;
+        double LongestGapMs = 0;
+        // The click and the fetch alone take turns, so that both meet the same load.
+        for (int Round = 0; Round < Rounds; ++Round) {
+            const TClick Done = Click(Form);
+            QElapsedTimer Fetch;
+            Fetch.start();
+            Client.Get(URL);
+            FetchMs.push_back(Ms(Fetch));
+            ClickMs.push_back(Done.ClickMs);
+            BeyondMs.push_back(Done.ClickMs - FetchMs.back());
+            ShownBeyondMs.push_back(Done.ShownMs - FetchMs.back());
+            ListingMs.push_back(Done.ListingMs);
+            LongestGapMs = std::max(LongestGapMs, Done.LongestGapMs);
+        }
+        std::printf("%s\n  medians of %d: click to \"%s\" %.0f ms, fetch alone %.0f ms, beyond "
+                    "the fetch %.0f ms; first tag lines shown %.0f ms beyond the fetch, listing "
+                    "%.0f ms; longest gap between 10 ms ticks %.0f ms; peak memory %.0f MB; the "
+                    "view: %d lines\n",
+                    URL.c_str(), Rounds, qPrintable(Form.Label3->text()), Median(ClickMs),
+                    Median(FetchMs), Median(BeyondMs), Median(ShownBeyondMs), Median(ListingMs),
+                    LongestGapMs, PeakMemoryMB(), Form.RichEdit1->document()->blockCount());
+        if (!Form.RichEdit1->toolTip().isEmpty())
+            std::printf("  view's tooltip: %s\n", qPrintable(Form.RichEdit1->toolTip()));
+    }
     return 0;
 }

@@ -79,12 +79,12 @@ int main(int argc, char *argv[])
     Row->setText(1, QString::fromStdString(PlainURL));
     THTTPClient Client;
     Report("click (plain GET), http", Run(&TForm1::ListView1Click), [&] { Client.Get(PlainURL); });
-    Report("Get meta tags over HTTPS..., http", Run(&TForm1::GetMetaTagsOverHTTPS),
+    Report("Get meta tags, following redirects..., http", Run(&TForm1::GetMetaTagsOverHTTPS),
            [&] { FetchPage(PlainURL); });
 
     const std::string SecureURL = Secure.BaseURL() + "/site/a.html";
     Row->setText(1, QString::fromStdString(SecureURL));
-    Report("Get meta tags over HTTPS..., https", Run(&TForm1::GetMetaTagsOverHTTPS),
+    Report("Get meta tags, following redirects..., https", Run(&TForm1::GetMetaTagsOverHTTPS),
            [&] { FetchPage(SecureURL, {Certificates.CAFile()}); });
     if (Form.RichEdit1->toPlainText().count(QStringLiteral("<meta")) != 4) {
         std::printf("the view does not list the page's tags\n");

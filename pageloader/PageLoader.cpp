@@ -195,7 +195,7 @@ void TPageLoader::ShowPage()
     if (!FView) {
         FView = std::make_unique<QWebEngineView>();
         FView->setPage(FPage.get());
-        FView->setWindowTitle(QStringLiteral("Sorvane: search page"));
+        FView->setWindowTitle(QStringLiteral("Search page - Sorvane"));
         FView->resize(1000, 700);
     }
     FView->show();

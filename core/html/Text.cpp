@@ -24,6 +24,14 @@ std::string LowerCase(std::string_view S)
     return Result;
 }
 
+std::string_view Trimmed(std::string_view S)
+{
+    const std::size_t First = S.find_first_not_of(" \t");
+    if (First == std::string_view::npos)
+        return {};
+    return S.substr(First, S.find_last_not_of(" \t") - First + 1);
+}
+
 std::string Printable(std::string_view Text, std::size_t Longest)
 {
     std::string Result(Text.substr(0, Longest));

@@ -42,6 +42,10 @@ constexpr bool EqualsIgnoringCase(std::string_view A, std::string_view B)
 std::string UpperCase(std::string_view S);
 std::string LowerCase(std::string_view S);
 
+// S without the spaces and tabs at its ends: the optional white space around an HTTP header
+// field's name and value and around a cookie's parts.
+std::string_view Trimmed(std::string_view S);
+
 // Text from the network as it may appear in a message: every byte outside printable ASCII
 // shown as "?", and a text longer than Longest cut there and ended with "...".
 std::string Printable(std::string_view Text, std::size_t Longest = 200);

@@ -7,20 +7,6 @@
 
 namespace {
 
-bool IsBlank(char C)
-{
-    return C == ' ' || C == '\t';
-}
-
-std::string_view Trim(std::string_view S)
-{
-    while (!S.empty() && IsBlank(S.front()))
-        S.remove_prefix(1);
-    while (!S.empty() && IsBlank(S.back()))
-        S.remove_suffix(1);
-    return S;
-}
-
 bool IsIPAddress(const std::string &Host)
 {
     unsigned char Address[16];
@@ -184,8 +170,8 @@ void TCookieStore::Store(std::string_view SetCookie, std::string_view Host, std:
     if (Equals == std::string_view::npos)
         return;
     TCookie Cookie;
-    Cookie.Name = Trim(Pair.substr(0, Equals));
-    Cookie.Value = Trim(Pair.substr(Equals + 1));
+    Cookie.Name = Trimmed(Pair.substr(0, Equals));
+    Cookie.Value = Trimmed(Pair.substr(Equals + 1));
     if (Cookie.Name.empty() || Cookie.Name.size() + Cookie.Value.size() > MaxCookieBytes)
         return;
 
@@ -200,10 +186,10 @@ void TCookieStore::Store(std::string_view SetCookie, std::string_view Host, std:
         const std::string_view Attribute = Attributes.substr(0, End);
         Attributes.remove_prefix(End);
         const std::size_t AttributeEquals = Attribute.find('=');
-        const std::string_view Name = Trim(Attribute.substr(0, AttributeEquals));
+        const std::string_view Name = Trimmed(Attribute.substr(0, AttributeEquals));
         const std::string_view Value = AttributeEquals == std::string_view::npos
                                            ? std::string_view()
-                                           : Trim(Attribute.substr(AttributeEquals + 1));
+                                           : Trimmed(Attribute.substr(AttributeEquals + 1));
         if (EqualsIgnoringCase(Name, "expires")) {
             if (const auto Date = ParseCookieDate(Value))
                 Expires = Date;

@@ -5,25 +5,32 @@
 #include <dlfcn.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
 // libcurl's soname since 2006: later versions keep its ABI.
 constexpr const char *LibraryName = "libcurl.so.4";
 
-[[noreturn]] void Unavailable(const std::string &What)
-{
-    THTTPFailure Failure;
-    Failure.Kind = THTTPErrorKind::Unavailable;
-    throw THTTPError(std::move(Failure), "FetchPage: " + What);
-}
-
-// The library's functions, or in Problem why libcurl cannot be used.
+// The library's functions, or in Problem why libcurl cannot be used; Version once it is known.
 struct TLoaded
 {
     TCurlLibrary Library;
+    std::string Version;
     std::string Problem;
 };
+
+// The version that the loaded library reports of itself, or why it reports none.
+std::optional<std::string> ReadVersion(void *Handle, TLoaded &Loaded)
+{
+    const auto VersionInfo =
+        reinterpret_cast<decltype(&::curl_version_info)>(dlsym(Handle, "curl_version_info"));
+    const curl_version_info_data *Info = VersionInfo ? VersionInfo(CURLVERSION_NOW) : nullptr;
+    if (!Info || !Info->version)
+        return std::string(LibraryName) + " does not tell its version";
+    Loaded.Version = Info->version;
+    return CurlVersionProblem(Info->version_num);
+}
 
 TLoaded Load()
 {
@@ -33,6 +40,10 @@ TLoaded Load()
     void *Handle = dlopen(LibraryName, RTLD_LAZY | RTLD_LOCAL);
     if (!Handle) {
         Loaded.Problem = dlerror();
+        return Loaded;
+    }
+    if (std::optional<std::string> Problem = ReadVersion(Handle, Loaded)) {
+        Loaded.Problem = std::move(*Problem);
         return Loaded;
     }
 #define SORVANE_CURL_RESOLVE(Name)                                                                 \
@@ -51,12 +62,35 @@ TLoaded Load()
     return Loaded;
 }
 
+const TLoaded &Loaded()
+{
+    static const TLoaded Library = Load();
+    return Library;
+}
+
 } // namespace
+
+std::optional<std::string> CurlVersionProblem(unsigned Number)
+{
+    const unsigned Major = Number >> 16, Minor = (Number >> 8) & 0xff, Patch = Number & 0xff;
+    if (Major > CurlOldestMajor || (Major == CurlOldestMajor && Minor >= CurlOldestMinor))
+        return std::nullopt;
+    return "libcurl " + std::to_string(Major) + "." + std::to_string(Minor) + "." +
+           std::to_string(Patch) + " is older than " + std::to_string(CurlOldestMajor) + "." +
+           std::to_string(CurlOldestMinor) + ".0, the oldest whose options the fetch uses";
+}
+
+void CurlUnavailable(const std::string &What)
+{
+    THTTPFailure Failure;
+    Failure.Kind = THTTPErrorKind::Unavailable;
+    Failure.LibraryVersion = Loaded().Version;
+    throw THTTPError(std::move(Failure), "FetchPage: " + What);
+}
 
 const TCurlLibrary &Curl()
 {
-    static const TLoaded Loaded = Load();
-    if (!Loaded.Problem.empty())
-        Unavailable(Loaded.Problem);
-    return Loaded.Library;
+    if (!Loaded().Problem.empty())
+        CurlUnavailable(Loaded().Problem);
+    return Loaded().Library;
 }

@@ -6,11 +6,15 @@
 
 #include <curl/curl.h>
 
+#include <optional>
+#include <string>
+
 // The functions that the fetch calls, each under its name without the "curl_" prefix.
 #define SORVANE_CURL_FUNCTIONS(X)                                                                  \
     X(global_init)                                                                                 \
     X(easy_init)                                                                                   \
     X(easy_setopt)                                                                                 \
+    X(easy_option_by_id)                                                                           \
     X(easy_getinfo)                                                                                \
     X(easy_strerror)                                                                               \
     X(easy_cleanup)                                                                                \
@@ -38,7 +42,21 @@ struct TCurlLibrary
 #undef SORVANE_CURL_POINTER
 };
 
+// The oldest libcurl whose options the fetch uses: CURLOPT_PROTOCOLS_STR and
+// CURLOPT_REDIR_PROTOCOLS_STR came with 7.85.0, and an older curl would not refuse them but
+// fetch with every protocol it knows, file:// and redirects to it included.
+inline constexpr unsigned CurlOldestMajor = 7;
+inline constexpr unsigned CurlOldestMinor = 85;
+
+// Why a libcurl of CURLVERSION_NOW's layout and version number Number (0xXXYYZZ) cannot be
+// used, or nothing when it can.
+std::optional<std::string> CurlVersionProblem(unsigned Number);
+
 // The library, opened and initialised on the first call from any thread. Throws THTTPError of
-// the kind Unavailable when it is not installed or lacks a function, on this call and every
-// later one.
+// the kind Unavailable when it is not installed, is older than the oldest that the fetch can
+// use, or lacks a function, on this call and every later one.
 const TCurlLibrary &Curl();
+
+// Throws THTTPError of the kind Unavailable with What in its message, naming the version of
+// the opened library; for a call of libcurl that failed where it never should.
+[[noreturn]] void CurlUnavailable(const std::string &What);

@@ -1,5 +1,6 @@
 #include "HTTPError.h"
 
+#include "CurlLibrary.h"
 #include "Text.h"
 
 #include <algorithm>
@@ -48,7 +49,8 @@ std::string_view KindName(THTTPErrorKind Kind)
 
 namespace {
 
-constexpr std::string_view OfferHTTPS = " Right-click: Get meta tags over HTTPS.";
+constexpr std::string_view OfferHTTPS =
+    " Right-click: Get meta tags, following redirects (HTTPS where the site uses it).";
 
 // "403 Forbidden", or "403" when the server gave no reason phrase.
 std::string StatusText(const THTTPFailure &Failure)
@@ -143,6 +145,11 @@ std::string ExplainFailure(const THTTPFailure &Failure, bool FollowsRedirects)
     case THTTPErrorKind::Cancelled:
         return "The fetch was cancelled.";
     case THTTPErrorKind::Unavailable:
+        if (!Failure.LibraryVersion.empty())
+            return "This fetch needs libcurl " + std::to_string(CurlOldestMajor) + "." +
+                   std::to_string(CurlOldestMinor) +
+                   " or later (the Debian package libcurl4); the libcurl found, " +
+                   Printable(Failure.LibraryVersion) + ", cannot be used.";
         return "This fetch needs libcurl (the Debian package libcurl4), which could not be "
                "loaded.";
     }

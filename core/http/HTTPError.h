@@ -39,6 +39,7 @@ struct THTTPFailure
     std::string Server, RetryAfter, CfMitigated; // those response headers, where present
     std::uint64_t BodyBytes = 0;                 // of the body, as far as it arrived
     std::optional<std::uint64_t> ContentLength;  // the body's length as the answer announced it
+    std::string LibraryVersion; // Unavailable: the version of the library found, where one was
 };
 
 class THTTPError : public std::runtime_error

@@ -38,10 +38,10 @@ public:
         FShare = Curl().share_init();
         if (!FShare)
             throw std::bad_alloc();
-        Curl().share_setopt(FShare, CURLSHOPT_LOCKFUNC, Lock);
-        Curl().share_setopt(FShare, CURLSHOPT_UNLOCKFUNC, Unlock);
-        Curl().share_setopt(FShare, CURLSHOPT_USERDATA, this);
-        Curl().share_setopt(FShare, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        Share(CURLSHOPT_LOCKFUNC, Lock);
+        Share(CURLSHOPT_UNLOCKFUNC, Unlock);
+        Share(CURLSHOPT_USERDATA, this);
+        Share(CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
     }
     ~TCookieJar() { Curl().share_cleanup(FShare); }
     TCookieJar(const TCookieJar &) = delete;
@@ -50,6 +50,14 @@ public:
     CURLSH *Handle() const { return FShare; }
 
 private:
+    template <typename T> void Share(CURLSHoption Option, T Value)
+    {
+        if (const CURLSHcode Result = Curl().share_setopt(FShare, Option, Value);
+            Result != CURLSHE_OK) {
+            Curl().share_cleanup(FShare);
+            CurlUnavailable("curl_share_setopt(" + std::to_string(Option) + ") failed");
+        }
+    }
     static void Lock(CURL *, curl_lock_data Data, curl_lock_access, void *Jar)
     {
         static_cast<TCookieJar *>(Jar)->FLocks[Data].lock();
@@ -115,14 +123,6 @@ THTTPErrorKind KindOf(CURLcode Result)
     }
 }
 
-std::string_view Trimmed(std::string_view S)
-{
-    const std::size_t First = S.find_first_not_of(" \t\r\n");
-    if (First == std::string_view::npos)
-        return {};
-    return S.substr(First, S.find_last_not_of(" \t\r\n") - First + 1);
-}
-
 // What the callbacks gather while curl runs the transfer.
 struct TTransfer
 {
@@ -138,7 +138,8 @@ std::size_t OnHeaderLine(char *Data, std::size_t Size, std::size_t Count, void *
 {
     TTransfer &Transfer = *static_cast<TTransfer *>(Target);
     const std::string_view Raw(Data, Size * Count);
-    const std::string_view Line = Trimmed(Raw);
+    // curl hands each line over with its line break.
+    const std::string_view Line = Trimmed(Raw.substr(0, Raw.find_last_not_of("\r\n") + 1));
     std::vector<THop> &Hops = Transfer.Page.Hops;
     auto &Headers = Transfer.Page.Headers;
     if (Raw.starts_with("HTTP/")) {
@@ -240,31 +241,42 @@ struct TCurlHandles
     bool Added = false;
 };
 
+// Sets one option; curl refuses one that it was built without (a protocol, a TLS feature), and
+// fetching without it would not be the fetch asked for.
+template <typename T> void SetOption(CURL *Easy, CURLoption Option, T Value)
+{
+    if (const CURLcode Result = Curl().easy_setopt(Easy, Option, Value); Result != CURLE_OK) {
+        const curl_easyoption *Known = Curl().easy_option_by_id(Option);
+        const std::string Name = Known ? Known->name : std::to_string(Option);
+        CurlUnavailable("curl_easy_setopt(CURLOPT_" + Name + "): " + Curl().easy_strerror(Result));
+    }
+}
+
 void SetOptions(CURL *Easy, const TFetchOptions &Options, TTransfer &Transfer, char *ErrorText)
 {
-    Curl().easy_setopt(Easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    Curl().easy_setopt(Easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    Curl().easy_setopt(Easy, CURLOPT_FOLLOWLOCATION, 1L);
-    Curl().easy_setopt(Easy, CURLOPT_MAXREDIRS, long{PageFetchRedirectLimit});
-    Curl().easy_setopt(Easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    Curl().easy_setopt(Easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    SetOption(Easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    SetOption(Easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    SetOption(Easy, CURLOPT_FOLLOWLOCATION, 1L);
+    SetOption(Easy, CURLOPT_MAXREDIRS, long{PageFetchRedirectLimit});
+    SetOption(Easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    SetOption(Easy, CURLOPT_SSL_VERIFYHOST, 2L);
     // The system's certificates stay trusted: curl's directory of them is kept beside this file.
     if (!Options.CAFile.empty())
-        Curl().easy_setopt(Easy, CURLOPT_CAINFO, Options.CAFile.c_str());
-    Curl().easy_setopt(Easy, CURLOPT_ACCEPT_ENCODING, ""); // every coding curl can decode
-    Curl().easy_setopt(Easy, CURLOPT_USERAGENT, UserAgent.data());
-    Curl().easy_setopt(Easy, CURLOPT_SHARE, SharedCookies());
-    Curl().easy_setopt(Easy, CURLOPT_COOKIEFILE, ""); // the cookie engine on, reading no file
-    Curl().easy_setopt(Easy, CURLOPT_CONNECTTIMEOUT_MS, ConnectLimitMs);
-    Curl().easy_setopt(Easy, CURLOPT_TIMEOUT_MS, TotalLimitMs);
-    Curl().easy_setopt(Easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t{PageFetchBodyLimit});
-    Curl().easy_setopt(Easy, CURLOPT_BUFFERSIZE, ReadBufferSize);
-    Curl().easy_setopt(Easy, CURLOPT_NOSIGNAL, 1L);
-    Curl().easy_setopt(Easy, CURLOPT_ERRORBUFFER, ErrorText);
-    Curl().easy_setopt(Easy, CURLOPT_HEADERFUNCTION, OnHeaderLine);
-    Curl().easy_setopt(Easy, CURLOPT_HEADERDATA, &Transfer);
-    Curl().easy_setopt(Easy, CURLOPT_WRITEFUNCTION, OnBody);
-    Curl().easy_setopt(Easy, CURLOPT_WRITEDATA, &Transfer);
+        SetOption(Easy, CURLOPT_CAINFO, Options.CAFile.c_str());
+    SetOption(Easy, CURLOPT_ACCEPT_ENCODING, ""); // every coding curl can decode
+    SetOption(Easy, CURLOPT_USERAGENT, UserAgent.data());
+    SetOption(Easy, CURLOPT_SHARE, SharedCookies());
+    SetOption(Easy, CURLOPT_COOKIEFILE, ""); // the cookie engine on, reading no file
+    SetOption(Easy, CURLOPT_CONNECTTIMEOUT_MS, ConnectLimitMs);
+    SetOption(Easy, CURLOPT_TIMEOUT_MS, TotalLimitMs);
+    SetOption(Easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t{PageFetchBodyLimit});
+    SetOption(Easy, CURLOPT_BUFFERSIZE, ReadBufferSize);
+    SetOption(Easy, CURLOPT_NOSIGNAL, 1L);
+    SetOption(Easy, CURLOPT_ERRORBUFFER, ErrorText);
+    SetOption(Easy, CURLOPT_HEADERFUNCTION, OnHeaderLine);
+    SetOption(Easy, CURLOPT_HEADERDATA, &Transfer);
+    SetOption(Easy, CURLOPT_WRITEFUNCTION, OnBody);
+    SetOption(Easy, CURLOPT_WRITEDATA, &Transfer);
 }
 
 // The failure of a fetch that got as far as Transfer shows: the last response's facts.
@@ -315,8 +327,10 @@ TFetchedPage FetchPage(std::string_view URL, const TFetchOptions &Options)
     Transfer.Easy = Handles.Easy;
     char ErrorText[CURL_ERROR_SIZE] = "";
     SetOptions(Handles.Easy, Options, Transfer, ErrorText);
-    Curl().easy_setopt(Handles.Easy, CURLOPT_CURLU, Handles.URL);
-    Curl().multi_add_handle(Handles.Multi, Handles.Easy);
+    SetOption(Handles.Easy, CURLOPT_CURLU, Handles.URL);
+    if (const CURLMcode Code = Curl().multi_add_handle(Handles.Multi, Handles.Easy);
+        Code != CURLM_OK)
+        CurlUnavailable(std::string("curl_multi_add_handle: ") + Curl().multi_strerror(Code));
     Handles.Added = true;
 
     // curl's own waits can last a second or more; polling for at most CancelPollMs lets a
@@ -341,7 +355,12 @@ TFetchedPage FetchPage(std::string_view URL, const TFetchOptions &Options)
                  Curl().multi_strerror(Code));
         if (Running == 0)
             break;
-        Curl().multi_poll(Handles.Multi, nullptr, 0, CancelPollMs, nullptr);
+        // A failed poll returns at once: looping on would spin a core until the stall limit.
+        if (const CURLMcode Code =
+                Curl().multi_poll(Handles.Multi, nullptr, 0, CancelPollMs, nullptr);
+            Code != CURLM_OK)
+            Fail(FailureAfter(THTTPErrorKind::Connect, Asked, Transfer),
+                 std::string("curl_multi_poll: ") + Curl().multi_strerror(Code));
     }
     int Queued = 0;
     const CURLMsg *Done = Curl().multi_info_read(Handles.Multi, &Queued);

@@ -18,13 +18,15 @@ TEST(HTTPError, ExplainFailureSaysWhatAUserCanDo)
     } Cases[] = {
         {Redirect, 301, "Moved Permanently", "https://example.com/", "", "", "", false,
          "The server moved this page to https://example.com/; this fetch does not follow "
-         "redirects. Right-click: Get meta tags over HTTPS."},
+         "redirects. Right-click: Get meta tags, following redirects (HTTPS where the site uses "
+         "it)."},
         {Redirect, 302, "Found", "", "", "", "", false,
          "The server moved this page elsewhere (302 Found); this fetch does not follow "
-         "redirects. Right-click: Get meta tags over HTTPS."},
+         "redirects. Right-click: Get meta tags, following redirects (HTTPS where the site uses "
+         "it)."},
         {Redirect, 200, "OK", "/new\r\nX: 1", "", "", "", false,
          "The server moved this page to /new??X: 1; this fetch does not follow redirects. "
-         "Right-click: Get meta tags over HTTPS."},
+         "Right-click: Get meta tags, following redirects (HTTPS where the site uses it)."},
         {Redirect, 301, "", "ftp://example.com/", "", "", "", true,
          "The server redirected this page to ftp://example.com/, which could not be followed."},
         {Redirect, 301, "Moved Permanently", "", "", "", "", true,
@@ -71,8 +73,8 @@ TEST(HTTPError, ExplainFailureSaysWhatAUserCanDo)
         {UnsupportedScheme, 0, "", "", "", "", "", true,
          "This fetch reads only http and https addresses."},
         {HTTPS, 0, "", "", "", "", "", false,
-         "This page is on https, which this fetch does not speak. Right-click: Get meta tags "
-         "over HTTPS."},
+         "This page is on https, which this fetch does not speak. Right-click: Get meta tags, "
+         "following redirects (HTTPS where the site uses it)."},
         {Resolve, 0, "", "", "", "", "", false,
          "The server's name was not found; check the address and the network."},
         {Connect, 0, "", "", "", "", "", false,
@@ -103,6 +105,16 @@ TEST(HTTPError, ExplainFailureSaysWhatAUserCanDo)
         EXPECT_EQ(ExplainFailure(Failure, C.FollowsRedirects), C.Sentence)
             << KindName(C.Kind) << " " << C.Status;
     }
+}
+
+TEST(HTTPError, AnUnusableLibraryIsNamedWithTheVersionFound)
+{
+    THTTPFailure Failure;
+    Failure.Kind = THTTPErrorKind::Unavailable;
+    Failure.LibraryVersion = "7.74.0";
+    EXPECT_EQ(ExplainFailure(Failure, true),
+              "This fetch needs libcurl 7.85 or later (the Debian package libcurl4); the libcurl "
+              "found, 7.74.0, cannot be used.");
 }
 
 } // namespace

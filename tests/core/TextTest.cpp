@@ -23,4 +23,15 @@ TEST(Text, CaseChangesTouchOnlyAsciiLetters)
     EXPECT_EQ(LowerCase("Az09 \xc9\xdf{`@["), "az09 \xc9\xdf{`@[");
 }
 
+TEST(Text, TrimmedDropsSpacesAndTabsAtTheEndsOnly)
+{
+    struct
+    {
+        std::string_view S, Expected;
+    } Cases[] = {{" \ta b\t ", "a b"}, {"a", "a"},        {" \t ", ""}, {"", ""},
+                 {"\rx\n", "\rx\n"},   {"\xa0x", "\xa0x"}};
+    for (const auto &C : Cases)
+        EXPECT_EQ(Trimmed(C.S), C.Expected) << "Trimmed(\"" << C.S << "\")";
+}
+
 } // namespace

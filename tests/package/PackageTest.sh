@@ -34,6 +34,9 @@ echo "Depends: $depends"
 for library in libqt6widgets6 libc6 libqt6webenginecore6-bin; do
   [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library"
 done
+# libcurl is opened at run time, so only the hand-written dependency brings it, at the oldest
+# version whose options the HTTPS fetch uses.
+[[ "$depends" == *"libcurl4 (>= 7.85.0)"* ]] || fail "Depends lacks libcurl4 (>= 7.85.0)"
 
 root="$work/root"
 rm -rf "$root"

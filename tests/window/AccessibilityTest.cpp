@@ -1,10 +1,17 @@
 // The window to keyboard users and assistive technology: Tab walks the visible controls in the
 // design's order and never enters the hidden ones; the accessibility tree names each control,
-// leaves out what lies outside the window, and reads the gauge's value and range.
-#include "Unit1.h"
+// leaves out what lies outside the window and the frames drawn around controls, reads the
+// gauge's value and range, and reports the list's current cell as focused only with the
+// list's focus; the report windows are frames named by their titles, with named contents.
+#include "PageReportWindow.h"
+#include "SearchReportWindow.h"
+#include "WindowTestSupport.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
+#include <QMetaEnum>
+#include <QPlainTextEdit>
+#include <QTableWidget>
 #include <QtTest>
 
 namespace {
@@ -23,6 +30,59 @@ QList<QObject *> AccessibleChildren(QObject *Object)
     return Children;
 }
 
+QString RoleName(QAccessible::Role Role)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(Role));
+}
+
+// The tree below Interface as "Role Name" lines, indented by depth; the parts of Qt's own
+// controls (a list's cells, a text edit's scroll bars) are left out.
+void AddTree(QAccessibleInterface *Interface, int Depth, QStringList &Lines)
+{
+    Lines << QString(2 * Depth, u' ') + RoleName(Interface->role()) + ' ' +
+                 Interface->text(QAccessible::Name);
+    QObject *Object = Interface->object();
+    if (qobject_cast<QAbstractScrollArea *>(Object))
+        return;
+    for (int I = 0; I < Interface->childCount(); ++I)
+        AddTree(Interface->child(I), Depth + 1, Lines);
+}
+
+// A cell without text is named by its column's header.
+bool NamedByItsHeader(QAccessibleInterface *Interface)
+{
+    QAccessibleTableCellInterface *Cell = Interface->tableCellInterface();
+    if (!Cell)
+        return false;
+    const QList<QAccessibleInterface *> Headers = Cell->columnHeaderCells();
+    return !Headers.isEmpty() && !Headers.first()->text(QAccessible::Name).isEmpty();
+}
+
+// The path from the top of each focusable object below Interface that has no name.
+void FindUnnamedFocusable(QAccessibleInterface *Interface, const QString &Path,
+                          QStringList &Unnamed)
+{
+    const QString Here =
+        Path + '/' + RoleName(Interface->role()) + ' ' + Interface->text(QAccessible::Name);
+    const QAccessible::State State = Interface->state();
+    if (State.focusable && !State.invisible && Interface->text(QAccessible::Name).isEmpty() &&
+        !NamedByItsHeader(Interface))
+        Unnamed << Here;
+    for (int I = 0; I < Interface->childCount(); ++I)
+        FindUnnamedFocusable(Interface->child(I), Here, Unnamed);
+}
+
+// The objects below Interface, itself included, that report the focus.
+QStringList Focused(QAccessibleInterface *Interface)
+{
+    QStringList Found;
+    if (Interface->state().focused)
+        Found << RoleName(Interface->role()) + ' ' + Interface->text(QAccessible::Name);
+    for (int I = 0; I < Interface->childCount(); ++I)
+        Found += Focused(Interface->child(I));
+    return Found;
+}
+
 } // namespace
 
 class AccessibilityTest : public QObject
@@ -38,6 +98,12 @@ private slots:
     void ControlsHaveAccessibleNames();
     void StatusTextIsTheLabelsNameAndFollowsIt();
     void GaugeReportsValueAndRange();
+    void PanelsAreNamedGroupsWithoutTheirDrawnFrames();
+    void CurrentCellIsFocusedOnlyWithTheList();
+    void OneObjectReportsTheFocus_data();
+    void OneObjectReportsTheFocus();
+    void ReportWindowsAreFramesNamedByTheirTitles();
+    void EveryFocusableObjectHasAName();
 };
 
 void AccessibilityTest::TabWalksTheVisibleControlsInTheDesignsOrder_data()
@@ -158,5 +224,141 @@ void AccessibilityTest::GaugeReportsValueAndRange()
     QCOMPARE(Value->currentValue(), QVariant(5));
 }
 
-QTEST_MAIN(AccessibilityTest)
+void AccessibilityTest::PanelsAreNamedGroupsWithoutTheirDrawnFrames()
+{
+    TForm1 Form;
+    Form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Form));
+    QStringList Tree;
+    AddTree(Accessible(&Form), 0, Tree);
+    QCOMPARE(Tree, QStringList({
+                       "Window Sorvane",
+                       "  Grouping Keyword search",
+                       "    StaticText Keywords and Keyphrases",
+                       "    EditableText Keywords and Keyphrases",
+                       "    Button Search",
+                       "    Button Stop",
+                       "    StaticText Enter keywords to search google above, the top 20 will be "
+                       "listed below.",
+                       "    StaticText Click on the url to get the meta tags, the tags will be "
+                       "colored if any keywords are found",
+                       "  Grouping Status",
+                       "    Animation Busy",
+                       "    Graphic Idle",
+                       "    StaticText Idle....",
+                       "    ProgressBar Search progress",
+                       "  Tree Search results",
+                       "  EditableText Meta tags",
+                   }));
+    // The hints below the keyword box describe the box and the list.
+    QCOMPARE(Accessible(Form.Edit2)->text(QAccessible::Description),
+             QStringLiteral("Enter keywords to search google above, the top 20 will be listed "
+                            "below."));
+    QCOMPARE(Accessible(Form.ListView1)->text(QAccessible::Description),
+             QStringLiteral("Click on the url to get the meta tags, the tags will be colored if "
+                            "any keywords are found"));
+}
+
+void AccessibilityTest::CurrentCellIsFocusedOnlyWithTheList()
+{
+    TForm1 Form;
+    ListRows(Form, {"http://a.example/", "http://b.example/"});
+    Form.show();
+    Form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&Form));
+    Form.ListView1->setFocus();
+    QTest::keyClick(Form.ListView1, Qt::Key_Down);
+    QTest::keyClick(Form.ListView1, Qt::Key_Down);
+    QCOMPARE(Form.ListView1->currentItem(), Form.ListView1->topLevelItem(1));
+    QCOMPARE(Focused(Accessible(&Form)), QStringList({"Tree Search results", "TreeItem 2"}));
+
+    QTest::keyClick(Form.ListView1, Qt::Key_Tab);
+    QVERIFY(Form.Button1->hasFocus());
+    QCOMPARE(Focused(Accessible(&Form)), QStringList({"Button Search"}));
+    QCOMPARE(Form.ListView1->selectedItems(), {Form.ListView1->topLevelItem(1)});
+
+    // Back in the list, at the row it left.
+    QTest::keyClick(Form.Button1, Qt::Key_Backtab);
+    QCOMPARE(Form.ListView1->currentItem(), Form.ListView1->topLevelItem(1));
+    QCOMPARE(Focused(Accessible(&Form)), QStringList({"Tree Search results", "TreeItem 2"}));
+    QTest::keyClick(Form.ListView1, Qt::Key_Up);
+    QCOMPARE(Form.ListView1->currentItem(), Form.ListView1->topLevelItem(0));
+}
+
+void AccessibilityTest::OneObjectReportsTheFocus_data()
+{
+    QTest::addColumn<QString>("Control");
+    QTest::addColumn<QStringList>("Focused");
+    QTest::newRow("keyword box") << "Edit2" << QStringList{"EditableText Keywords and Keyphrases"};
+    QTest::newRow("meta-tag view") << "RichEdit1" << QStringList{"EditableText Meta tags"};
+    QTest::newRow("result list, no row current")
+        << "ListView1" << QStringList{"Tree Search results"};
+    QTest::newRow("Search") << "Button1" << QStringList{"Button Search"};
+}
+
+void AccessibilityTest::OneObjectReportsTheFocus()
+{
+    QFETCH(QString, Control);
+    QFETCH(QStringList, Focused);
+    TForm1 Form;
+    Form.show();
+    Form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&Form));
+    Form.findChild<QWidget *>(Control)->setFocus();
+    QCOMPARE(::Focused(Accessible(&Form)), Focused);
+}
+
+void AccessibilityTest::ReportWindowsAreFramesNamedByTheirTitles()
+{
+    TForm1 Form;
+    TSearchReportWindow Search(&Form);
+    TPageReportWindow Page(&Form);
+    Search.show();
+    Page.show();
+    const auto NameOf = [](QObject *Object) { return Accessible(Object)->text(QAccessible::Name); };
+    QCOMPARE(Accessible(&Search)->role(), QAccessible::Window);
+    QCOMPARE(NameOf(&Search), QStringLiteral("Search report - Sorvane"));
+    QCOMPARE(NameOf(Search.Summary), QStringLiteral("The result pages of the last search"));
+    QCOMPARE(NameOf(Search.Results), QStringLiteral("Google's own results on them"));
+    QCOMPARE(Accessible(&Page)->role(), QAccessible::Window);
+    QCOMPARE(NameOf(&Page), QStringLiteral("Page report - Sorvane"));
+    QCOMPARE(NameOf(Page.Summary), QStringLiteral("Summary"));
+    QCOMPARE(NameOf(Page.MetaTags), QStringLiteral("Meta tags"));
+    // Each label of a report is the buddy of what it names.
+    for (const QLabel *Label : Search.findChildren<QLabel *>())
+        QVERIFY2(Label->buddy(), qPrintable(Label->text()));
+}
+
+void AccessibilityTest::EveryFocusableObjectHasAName()
+{
+    // Google's own results, all on https: the search report's table has rows, the list none.
+    TWindowOnFixture Window(QStringLiteral("https"));
+    TForm1 &Form = Window.Form;
+    Form.show();
+    Form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&Form));
+    QTest::mouseClick(Form.Button1, Qt::LeftButton);
+    ListRows(Form, {QString::fromStdString(Window.Server.BaseURL() + "/site/a.html")});
+    ClickRow(Form, 0);
+    QVERIFY(!Form.RichEdit1->document()->isEmpty());
+    QTest::keyClick(&Form, Qt::Key_R, Qt::ControlModifier);
+    QTest::keyClick(&Form, Qt::Key_I, Qt::ControlModifier);
+    auto *Search = Form.findChild<TSearchReportWindow *>(QStringLiteral("SearchReport"));
+    auto *Page = Form.findChild<TPageReportWindow *>(QStringLiteral("PageReport"));
+    QVERIFY(Search && Page);
+    QVERIFY(Search->Results->rowCount() > 0);
+    QVERIFY(Page->MetaTags->rowCount() > 0);
+
+    for (QWidget *Top : {static_cast<QWidget *>(&Form), static_cast<QWidget *>(Search),
+                         static_cast<QWidget *>(Page)}) {
+        QStringList Unnamed;
+        FindUnnamedFocusable(Accessible(Top), QString(), Unnamed);
+        QVERIFY2(Unnamed.isEmpty(), qPrintable(Unnamed.join(u'\n')));
+    }
+}
+
+int main(int argc, char **argv)
+{
+    return WindowTestMain<AccessibilityTest>(argc, argv);
+}
 #include "AccessibilityTest.moc"

@@ -57,6 +57,8 @@ private slots:
     void ViewHoldsPlainTextOnly();
     void OnlyLeftClicksInTheRowsAreClicks();
     void ClickOnEmptySpaceOnlyReturnsToIdle();
+    void EnterFetchesTheSelectedRow_data();
+    void EnterFetchesTheSelectedRow();
     void ClickDuringAFetchRunsToItsEndFirst();
     void ClosingTheWindowDuringAFetchEndsTheProgramPromptly();
 };
@@ -212,6 +214,45 @@ void InspectorTest::OnlyLeftClicksInTheRowsAreClicks()
     QTest::mouseRelease(Form.ListView1->viewport(), Qt::LeftButton, {}, RowCentre(Form, 1));
     QCOMPARE(RequestCount(Server, "/site/b.html"), 1);
     QCOMPARE(Fetches(), 3);
+}
+
+void InspectorTest::EnterFetchesTheSelectedRow_data()
+{
+    QTest::addColumn<int>("Key");
+    QTest::addColumn<Qt::KeyboardModifiers>("Modifiers");
+    QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+    QTest::newRow("Enter of the keypad")
+        << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+}
+
+void InspectorTest::EnterFetchesTheSelectedRow()
+{
+    QFETCH(int, Key);
+    QFETCH(Qt::KeyboardModifiers, Modifiers);
+    TFixtureServer Server;
+    TForm1 Form;
+    Form.show();
+    Form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&Form));
+    ListRows(Form, {QString::fromStdString(Server.BaseURL() + "/site/a.html"),
+                    QString::fromStdString(Server.BaseURL() + "/site/b.html")});
+    Form.ListView1->setFocus();
+
+    // No row selected: nothing to fetch.
+    QTest::keyClick(Form.ListView1, Qt::Key(Key), Modifiers);
+    QVERIFY(Server.Requests().empty());
+
+    Form.ListView1->setCurrentItem(Form.ListView1->topLevelItem(0));
+    QTest::keyClick(Form.ListView1, Qt::Key_Down);
+    QTest::keyClick(Form.ListView1, Qt::Key(Key), Modifiers);
+    QCOMPARE(RequestCount(Server, "/site/b.html"), 1);
+    QCOMPARE(int(Server.Requests().size()), 1);
+    QCOMPARE(Form.RichEdit1->toPlainText(), SitePageTags);
+    VerifyIdle(Form);
+    // With Ctrl or Shift, Enter is not the click.
+    QTest::keyClick(Form.ListView1, Qt::Key(Key), Modifiers | Qt::ControlModifier);
+    QTest::keyClick(Form.ListView1, Qt::Key(Key), Modifiers | Qt::ShiftModifier);
+    QCOMPARE(int(Server.Requests().size()), 1);
 }
 
 void InspectorTest::ClickOnEmptySpaceOnlyReturnsToIdle()

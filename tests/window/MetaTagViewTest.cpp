@@ -2,6 +2,7 @@
 // only, its menu and its table of meta tags, colours that never outlive a click, a selection
 // that shows only with the focus, its notices, and a page flooded with tags.
 #include "MetaTagView.h"
+#include "LabelToolTip.h"
 #include "MarkedText.h"
 #include "WindowTestSupport.h"
 
@@ -80,12 +81,15 @@ private slots:
     void CopiesTheListedMetaTagsAsATable();
     void FailureAfterAColouredClickIsInTheDefaultColour();
     void SelectionShowsOnlyWithTheFocus();
+    void SelectAllKeepsTheColoursWithoutTheFocus();
     void KeywordWithCapitalsThatColoursNothingSaysWhy_data();
     void KeywordWithCapitalsThatColoursNothingSaysWhy();
     void ListsAtMostTheLimitAndSaysHowManyThePageHad_data();
     void ListsAtMostTheLimitAndSaysHowManyThePageHad();
     void FloodedPageIsListedWhileTheWindowAnswersEvents();
+    void AnOverlongLineIsShownCutAndCopiedWhole();
     void StatusToolTipHoldsATextWiderThanTheLabel();
+    void StatusTextWiderThanTheLabelIsDrawnElided();
 };
 
 void MetaTagViewTest::ViewIsReadOnlyWithCopyAndSelectAll()
@@ -167,6 +171,40 @@ void MetaTagViewTest::SelectionShowsOnlyWithTheFocus()
     QVERIFY(PixelsOf(Unfocused) > 0);
 
     Form.RichEdit1->setFocus();
+    QVERIFY(PixelsOf(Shown(Form.RichEdit1->viewport()), Highlight) > 0);
+}
+
+void MetaTagViewTest::SelectAllKeepsTheColoursWithoutTheFocus()
+{
+    TViewWindow Window({"/site/a.html"}, QStringLiteral("metal music"));
+    TForm1 &Form = Window.Form;
+    Form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&Form));
+    Window.Click(0);
+    Form.RichEdit1->setFocus();
+    QTest::keyClick(Form.RichEdit1, Qt::Key_A, Qt::ControlModifier);
+    // The whole text, as a selection gives it: its line breaks as paragraph separators.
+    const QString All = QString(SitePageTags).replace(u'\n', QChar::ParagraphSeparator);
+    QCOMPARE(Form.RichEdit1->textCursor().selectedText(), All);
+    const QColor Highlight = Form.RichEdit1->palette().color(QPalette::Active, QPalette::Highlight);
+    QVERIFY(PixelsOf(Shown(Form.RichEdit1->viewport()), Highlight) > 0);
+
+    // Focus out, the whole text still selected: drawn as if nothing were selected, the
+    // keywords blue.
+    QTest::keyClick(Form.RichEdit1, Qt::Key_Tab);
+    QVERIFY(Form.ListView1->hasFocus());
+    QCOMPARE(Form.RichEdit1->textCursor().selectedText(), All);
+    const QImage Unfocused = Shown(Form.RichEdit1->viewport());
+    QCOMPARE(PixelsOf(Unfocused, Highlight), 0);
+    QVERIFY(PixelsOf(Unfocused) > 0);
+    QTextCursor Cleared = Form.RichEdit1->textCursor();
+    Cleared.clearSelection();
+    Form.RichEdit1->setTextCursor(Cleared);
+    QCOMPARE(Unfocused, Shown(Form.RichEdit1->viewport()));
+
+    // The focus back: the selection shows in the selection's colours again.
+    Form.RichEdit1->setFocus();
+    QTest::keyClick(Form.RichEdit1, Qt::Key_A, Qt::ControlModifier);
     QVERIFY(PixelsOf(Shown(Form.RichEdit1->viewport()), Highlight) > 0);
 }
 
@@ -268,6 +306,42 @@ void MetaTagViewTest::FloodedPageIsListedWhileTheWindowAnswersEvents()
     VerifyIdle(Form);
 }
 
+void MetaTagViewTest::AnOverlongLineIsShownCutAndCopiedWhole()
+{
+    // The tag's line has 34 + 10,000 + 2 characters: 4,096 are shown, 5,940 follow.
+    TViewWindow Window({"/longtag?bytes=10000"}, QStringLiteral("description x"));
+    TForm1 &Form = Window.Form;
+    const QString Head = QStringLiteral("<meta name=\"description\" content=\"");
+    const QString Whole = Head + QString(10000, u'x') + QStringLiteral("\">\n");
+
+    Window.Click(0);
+
+    QCOMPARE(Marked(*Form.RichEdit1), QStringLiteral("<meta name=\"[description]\" content=\"[") +
+                                          QString(4062, u'x') +
+                                          QStringLiteral("] \u2026 5,940 more characters\n"));
+    QCOMPARE(Form.RichEdit2->toPlainText(),
+             QStringLiteral("<meta name=\"###########\" content=\"") + QString(10000, u'#') +
+                 QStringLiteral("\">\n"));
+    Form.activateWindow();
+    Form.RichEdit1->setFocus();
+    QTest::keyClick(Form.RichEdit1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(Form.RichEdit1, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), Whole);
+    // A selection that ends in the marker takes the rest of the line.
+    QTextCursor FromTheValue(Form.RichEdit1->document());
+    FromTheValue.setPosition(int(Head.size()) + 4060);
+    FromTheValue.setPosition(int(Head.size()) + 4063, QTextCursor::KeepAnchor);
+    Form.RichEdit1->setTextCursor(FromTheValue);
+    QTest::keyClick(Form.RichEdit1, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QString(5940, u'x') + QStringLiteral("\">"));
+    Window.WithViewMenu(
+        this, [](QMenu &Menu) { Choose(Menu, QStringLiteral("Copy meta tags as table")); });
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("name\tproperty\thttp-equiv\tcharset\titemprop\tcontent\n"
+                            "description\t\t\t\t\t") +
+                 QString(10000, u'x') + u'\n');
+}
+
 void MetaTagViewTest::StatusToolTipHoldsATextWiderThanTheLabel()
 {
     TViewWindow Window(QStringList{});
@@ -283,6 +357,31 @@ void MetaTagViewTest::StatusToolTipHoldsATextWiderThanTheLabel()
 
     QCOMPARE(ToolTipFor(Wide), Wide);
     QCOMPARE(ToolTipFor(QStringLiteral("Idle....")), QString());
+}
+
+void MetaTagViewTest::StatusTextWiderThanTheLabelIsDrawnElided()
+{
+    TViewWindow Window(QStringList{});
+    QLabel *Status = Window.Form.Label3;
+    const QString Wide = QStringLiteral("Searching Google, with ") + QString(60, u'k') +
+                         QStringLiteral(" ") + QString(60, u'w') + QStringLiteral(" - page 1");
+    Status->setText(Wide);
+
+    // The text stays as set; it is drawn cut in the middle, with both of its ends.
+    QCOMPARE(Status->text(), Wide);
+    const QString Shown = ShownText(*Status);
+    QVERIFY2(Shown.startsWith(QStringLiteral("Searching Google, with kkk")), qPrintable(Shown));
+    QVERIFY2(Shown.endsWith(QStringLiteral("www - page 1")), qPrintable(Shown));
+    QVERIFY2(Shown.contains(QChar(0x2026)), qPrintable(Shown)); // the ellipsis
+    QVERIFY(Status->fontMetrics().horizontalAdvance(Shown) <= Status->width());
+    // What the label draws is that text, as a label holding it would draw it.
+    QLabel Plain(Shown, Status->parentWidget());
+    Plain.setGeometry(Status->geometry());
+    Plain.setTextFormat(Qt::PlainText);
+    QCOMPARE(Status->grab().toImage(), Plain.grab().toImage());
+
+    Status->setText(QStringLiteral("Idle...."));
+    QCOMPARE(ShownText(*Status), QStringLiteral("Idle...."));
 }
 
 QTEST_MAIN(MetaTagViewTest)

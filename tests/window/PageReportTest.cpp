@@ -1,6 +1,6 @@
-// Beside the click: the outcome on the row that was fetched, the fetch for today's web
-// ("Get meta tags over HTTPS, following redirects") and the page report, in the real window
-// against the fixture servers over http and https.
+// Beside the click: the outcome on the row that was fetched, the fetch for today's web ("Get
+// meta tags, following redirects (HTTPS where the site uses it)") and the page report, in the
+// real window against the fixture servers over http and https.
 #include "FixtureCertificates.h"
 #include "PageReportWindow.h"
 #include "WindowTestSupport.h"
@@ -35,7 +35,7 @@ void FetchOverHTTPS(TForm1 &Form, int Row)
 // The sentences of the outcomes that the tests meet.
 const QString MovedSentence = QStringLiteral(
     "The server moved this page to /site/meta.html; this fetch does not follow redirects. "
-    "Right-click: Get meta tags over HTTPS.");
+    "Right-click: Get meta tags, following redirects (HTTPS where the site uses it).");
 const QString ChallengeSentence =
     QStringLiteral("The server refused this client (403, Cloudflare challenge).");
 
@@ -214,7 +214,7 @@ void PageReportTest::ReportShowsHopsHeadersAndFacts()
     const QStringList Lines = Report->Summary->toPlainText().split('\n');
     const QStringList Expected = {
         QString::fromStdString("Asked: " + Base + "/facts/start"),
-        "Command: Get meta tags over HTTPS, following redirects",
+        "Command: Get meta tags, following redirects (HTTPS where the site uses it)",
         QString::fromStdString("  1. 301 " + Base + "/facts/start  Location: /facts/end.html"),
         QString::fromStdString("  2. 200 " + Base + "/facts/end.html"),
         QString::fromStdString("Final URL: " + Base + "/facts/end.html"),
@@ -331,7 +331,7 @@ void PageReportTest::RowMenuRunsTheCommands()
     ListRows(Form, {QString::fromStdString(URL)});
     Form.ListView1->setFocus();
     Form.ListView1->setCurrentItem(Form.ListView1->topLevelItem(0));
-    const QString HTTPS = QStringLiteral("Get meta tags over HTTPS, following redirects");
+    const QString HTTPS = QStringLiteral("Get meta tags, following redirects (HTTPS where the site uses it)");
     QStringList Entries;
     OnNextMenu(this, [&](QMenu &Menu) {
         Entries = EntriesOf(Menu);
@@ -365,7 +365,7 @@ void PageReportTest::MarkupInASentenceStaysText()
 
     const QString Sentence = QStringLiteral(
         "The server moved this page to /<b>bold</b>; this fetch does not follow redirects. "
-        "Right-click: Get meta tags over HTTPS.");
+        "Right-click: Get meta tags, following redirects (HTTPS where the site uses it).");
     const QString Shown = "<p style=\"white-space:pre-wrap\">" + Sentence.toHtmlEscaped() + "</p>";
     QCOMPARE(Form.ListView1->topLevelItem(0)->toolTip(1), Shown);
     QCOMPARE(Form.RichEdit1->toolTip(), Shown);

@@ -1,6 +1,7 @@
 // The handlers' waits: they process events while they wait, end when their window goes, and
 // run blocking work on threads that stay for the next job.
 #include "Waiting.h"
+#include "WorkerPool.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

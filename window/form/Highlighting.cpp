@@ -1,5 +1,6 @@
 #include "Highlighting.h"
 
+#include "MetaTagView.h"
 #include "MetaTags.h"
 #include "Waiting.h"
 
@@ -76,12 +77,37 @@ std::vector<TOccurrence> BlueRanges(std::vector<TOccurrence> Found)
     return Ranges;
 }
 
-// Lines appended by one edit; this many stay far below a slice.
-constexpr qsizetype LinesPerEdit = 50;
+// The first edit holds the lines of the first screen, which are shown before the rest goes in.
+constexpr qsizetype FirstEditLines = 50;
+// The characters of one edit of the view: their layout takes about 1.5 us each on a busy
+// machine, about 25 ms for the edit.
+constexpr qsizetype ViewEdit = 16 * 1024;
+// The characters of one edit of the scratch copy, which is never laid out: only copied.
+constexpr qsizetype ScratchEdit = 256 * 1024;
 
-// Appends Text at the end of View, the ranges Blue (offsets in Text) in blue.
-bool AppendInSlices(QTextEdit &View, const QString &Text, const std::vector<TOccurrence> &Blue,
-                    TSlices &Slices)
+// Where the edit that starts at From ends in Text: after the first lines, or Characters
+// later, whichever comes first, never between the two halves of a surrogate pair.
+qsizetype EditEnd(const QString &Text, qsizetype From, qsizetype Characters)
+{
+    qsizetype To = std::min(Text.size(), From + Characters);
+    if (From == 0) {
+        const QStringView Edit = QStringView(Text).first(To);
+        qsizetype LinesEnd = 0;
+        for (qsizetype Line = 0; Line < FirstEditLines && LinesEnd < To; ++Line) {
+            const qsizetype Break = Edit.indexOf(u'\n', LinesEnd);
+            LinesEnd = Break < 0 ? To : Break + 1;
+        }
+        To = LinesEnd;
+    }
+    if (To < Text.size() && Text[To - 1].isHighSurrogate())
+        ++To;
+    return To;
+}
+
+// Appends Text at the end of View, the ranges Blue (offsets in Text) in blue. When more is to
+// come, the events pending after the first edit are processed, so that its lines show at once.
+bool AppendInEdits(QTextEdit &View, const QString &Text, const std::vector<TOccurrence> &Blue,
+                   qsizetype EditCharacters, TSlices &Slices)
 {
     const QTextCharFormat Plain;
     const QTextCharFormat BlueFormat = BlueText();
@@ -89,11 +115,8 @@ bool AppendInSlices(QTextEdit &View, const QString &Text, const std::vector<TOcc
     End.movePosition(QTextCursor::End);
     auto Range = Blue.begin();
     for (qsizetype From = 0; From < Text.size();) {
-        qsizetype To = From;
-        for (qsizetype Line = 0; Line < LinesPerEdit && To < Text.size(); ++Line) {
-            const qsizetype Break = Text.indexOf(u'\n', To);
-            To = Break < 0 ? Text.size() : Break + 1;
-        }
+        const bool First = From == 0;
+        const qsizetype To = EditEnd(Text, From, EditCharacters);
         {
             const TEditBlock Block(End);
             while (From < To) {
@@ -108,10 +131,23 @@ bool AppendInSlices(QTextEdit &View, const QString &Text, const std::vector<TOcc
                     ++Range;
             }
         }
-        if (Slices.Due() && !Slices.Pause())
+        if (((First && From < Text.size()) || Slices.Due()) && !Slices.Pause())
             return false;
     }
     return true;
+}
+
+// The ranges of Whole, offsets in the listing, as they stand in the view's text: a range that
+// reaches into the hidden part of a cut line is coloured up to the cut.
+std::vector<TOccurrence> ShownRanges(const TMetaTagView &View,
+                                     const std::vector<TOccurrence> &Whole)
+{
+    std::vector<TOccurrence> Shown;
+    Shown.reserve(Whole.size());
+    for (const TOccurrence &Range : Whole)
+        if (const auto [Start, Length] = View.ShownRange(Range.Start, Range.Length); Length > 0)
+            Shown.push_back({Start, Length});
+    return Shown;
 }
 
 } // namespace
@@ -158,15 +194,19 @@ void HighlightKeywords(QTextEdit &View, QTextEdit &Scratch, const TStringList &K
     SelectAndShow(View, Search.Found.back());
 }
 
-bool AppendHighlighted(QTextEdit &View, QTextEdit &Scratch, const QString &Lines,
+bool AppendHighlighted(TMetaTagView &View, QTextEdit &Scratch, const QString &Lines,
                        const TKeywordSearch &Search, TSlices &Slices)
 {
-    if (!AppendInSlices(View, Lines, BlueRanges(Search.Found), Slices))
+    const QString Shown = View.CutListing(Lines);
+    if (!AppendInEdits(View, Shown, ShownRanges(View, BlueRanges(Search.Found)), ViewEdit, Slices))
         return false;
     Scratch.clear();
-    if (!AppendInSlices(Scratch, Search.Scratch, {}, Slices))
+    if (!AppendInEdits(Scratch, Search.Scratch, {}, ScratchEdit, Slices))
         return false;
-    if (!Search.Found.empty())
-        SelectAndShow(View, Search.Found.back());
+    if (!Search.Found.empty()) {
+        const auto [Start, Length] =
+            View.ShownRange(Search.Found.back().Start, Search.Found.back().Length);
+        SelectAndShow(View, {Start, Length});
+    }
     return true;
 }

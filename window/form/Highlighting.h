@@ -14,6 +14,7 @@
 #include <vector>
 
 class QTextEdit;
+class TMetaTagView;
 class TSlices;
 
 // For each keyword (UTF-8) in order: SetGauge(50), then for each occurrence SetGauge(75),
@@ -44,10 +45,11 @@ TKeywordSearch FindKeywords(QString Text, const TStringList &Keywords,
                             const std::function<void(int)> &SetGauge);
 
 // Appends Lines, the text that Search was made from, to the empty View with the found
-// occurrences already blue, then replaces Scratch's text with the search's scratch text and
-// selects and shows the last occurrence found, as HighlightKeywords leaves them. The text goes
-// in a few lines an edit, so that no edit holds the window long: the view lays out the lines
-// of an edit at once, and each edit that changes text already laid out costs a pass over all
-// of it. Pauses when Slices says it is due; false when the window went away in a pause.
-bool AppendHighlighted(QTextEdit &View, QTextEdit &Scratch, const QString &Lines,
+// occurrences already blue (each overlong line cut as TMetaTagView shows it), then replaces
+// Scratch's text with the search's scratch text and selects and shows the last occurrence
+// found, as HighlightKeywords leaves them. Each document is filled in one pass, in edits of
+// a bounded size that the view lays out as they go in: the first holds the first screen of
+// lines, which are shown at once; later ones pause when Slices says it is due. False when the
+// window went away in a pause.
+bool AppendHighlighted(TMetaTagView &View, QTextEdit &Scratch, const QString &Lines,
                        const TKeywordSearch &Search, TSlices &Slices);

@@ -96,6 +96,12 @@ void TListView::keyPressEvent(QKeyEvent *Event)
             QApplication::clipboard()->setText(URLOf(*Rows.first()));
         return;
     }
+    if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) &&
+        (Event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (!Event->isAutoRepeat() && !selectedItems().isEmpty())
+            emit Click();
+        return;
+    }
     if (Event->key() == Qt::Key_Menu ||
         (Event->key() == Qt::Key_F10 && Event->modifiers() == Qt::ShiftModifier)) {
         RequestMenuAtSelectedRow();

@@ -1,6 +1,7 @@
 // TListView: the result list. Its Click is what the window's click handler answers: once for
 // every left click in its rows' area, on the selected row too and on empty space, and once
-// for a double click; never for keyboard moves, other buttons or the header.
+// for a double click; for Enter while a row is selected, so that a keyboard fetches a row as
+// a click does; never for keyboard moves, other buttons or the header.
 //
 // Beside the click it takes results out of the window: Ctrl+C copies the selected row's URL,
 // a dragged row carries its URL, and a right click, the Menu key or Shift+F10 ask for the

@@ -3,81 +3,56 @@
 #include "MetaTags.h"
 #include "ResultCopies.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
-#include <QEvent>
 #include <QLocale>
 #include <QMenu>
+#include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <memory>
-#include <optional>
 
 namespace {
 
-// The colour in which all of the cursor's selection is drawn, when it is one.
-std::optional<QBrush> OneColourOf(const QTextCursor &Selection)
+QString CutMarker(qsizetype Hidden)
 {
-    std::optional<QBrush> Colour;
-    const int Start = Selection.selectionStart();
-    const int End = Selection.selectionEnd();
-    for (QTextBlock Block = Selection.document()->findBlock(Start);
-         Block.isValid() && Block.position() < End; Block = Block.next())
-        for (auto Fragment = Block.begin(); !Fragment.atEnd(); ++Fragment) {
-            const QTextFragment Piece = Fragment.fragment();
-            if (Piece.position() >= End || Piece.position() + Piece.length() <= Start)
-                continue;
-            const QBrush Brush = Piece.charFormat().foreground();
-            if (Colour && *Colour != Brush)
-                return std::nullopt;
-            Colour = Brush;
-        }
-    return Colour;
+    return QStringLiteral(" \u2026 %1 more characters")
+        .arg(QLocale(QLocale::English).toString(qlonglong(Hidden)));
 }
 
-// Without the focus the selection shows nothing: it keeps the view's background, and its text
-// its colour. The palette has one colour for all selected text, so a selection of several
-// colours shows in the view's text colour.
-class TSelectionWithoutFocus : public QObject
+// The scratch copy's layout: it lays out nothing, since nobody sees the copy, and a document of
+// one long line would otherwise be laid out on the window's thread as the view's would be.
+class TUnlaidLayout : public QAbstractTextDocumentLayout
 {
 public:
-    explicit TSelectionWithoutFocus(QTextEdit &View) : QObject(&View), FView(View)
-    {
-        View.installEventFilter(this);
-        connect(&View, &QTextEdit::selectionChanged, this, [this] {
-            if (!FView.hasFocus())
-                Update();
-        });
-        Update();
-    }
+    using QAbstractTextDocumentLayout::QAbstractTextDocumentLayout;
+
+    void draw(QPainter *, const PaintContext &) override {}
+    int hitTest(const QPointF &, Qt::HitTestAccuracy) const override { return -1; }
+    int pageCount() const override { return 1; }
+    QSizeF documentSize() const override { return {}; }
+    QRectF frameBoundingRect(QTextFrame *) const override { return {}; }
+    QRectF blockBoundingRect(const QTextBlock &) const override { return {}; }
 
 protected:
-    bool eventFilter(QObject *, QEvent *Event) override
-    {
-        if (Event->type() == QEvent::FocusOut)
-            Update();
-        return false;
-    }
-
-private:
-    void Update()
-    {
-        QPalette Palette = FView.palette();
-        const std::optional<QBrush> Colour = OneColourOf(FView.textCursor());
-        const QBrush Text = Colour && Colour->style() != Qt::NoBrush
-                                ? *Colour
-                                : Palette.brush(QPalette::Active, QPalette::Text);
-        Palette.setBrush(QPalette::Inactive, QPalette::Highlight,
-                         Palette.brush(QPalette::Active, QPalette::Base));
-        Palette.setBrush(QPalette::Inactive, QPalette::HighlightedText, Text);
-        if (Palette != FView.palette())
-            FView.setPalette(Palette);
-    }
-
-    QTextEdit &FView;
+    void documentChanged(int, int, int) override {}
 };
+
+// Without the focus the selection shows nothing: it keeps the view's background, and, with no
+// colour of its own for selected text, every character keeps its own colour, the keywords'
+// blue too.
+void HideSelectionWithoutFocus(QTextEdit &View)
+{
+    QPalette Palette = View.palette();
+    Palette.setBrush(QPalette::Inactive, QPalette::Highlight,
+                     Palette.brush(QPalette::Active, QPalette::Base));
+    Palette.setBrush(QPalette::Inactive, QPalette::HighlightedText, QBrush());
+    View.setPalette(Palette);
+}
 
 void ShowMenu(QTextEdit &View, const QPoint &At)
 {
@@ -90,16 +65,102 @@ void ShowMenu(QTextEdit &View, const QPoint &At)
 
 } // namespace
 
+TMetaTagView::TMetaTagView(QWidget *Parent) : QTextEdit(Parent) {}
+
+QString TMetaTagView::CutListing(const QString &Listing)
+{
+    ForgetCuts();
+    QString Shown;
+    qsizetype Copied = 0; // the listing before this is in Shown
+    for (qsizetype Line = 0; Line < Listing.size();) {
+        const qsizetype Break = Listing.indexOf(u'\n', Line);
+        const qsizetype End = Break < 0 ? Listing.size() : Break;
+        if (qsizetype Cut = Line + ShownLineLimit; Cut < End) {
+            if (Listing[Cut - 1].isHighSurrogate())
+                --Cut;
+            Shown += QStringView(Listing).sliced(Copied, Cut - Copied);
+            const QString Marker = CutMarker(End - Cut);
+            const int Shift = FCuts.empty() ? 0 : FCuts.back().ShiftAfter;
+            FCuts.push_back({int(Cut), int(End - Cut), int(Shown.size()), int(Marker.size()),
+                             Shift + int(End - Cut - Marker.size())});
+            Shown += Marker;
+            Copied = End;
+        }
+        Line = End + 1;
+    }
+    if (FCuts.empty())
+        return Listing;
+    Shown += QStringView(Listing).sliced(Copied);
+    FListing = Listing;
+    return Shown;
+}
+
+std::pair<int, int> TMetaTagView::ShownRange(int Offset, int Length) const
+{
+    const auto Next = std::upper_bound(FCuts.begin(), FCuts.end(), Offset,
+                                       [](int At, const TCut &Cut) { return At < Cut.Hidden; });
+    int Shift = 0;
+    if (Next != FCuts.begin()) {
+        const TCut &Cut = *(Next - 1);
+        if (Offset < Cut.Hidden + Cut.HiddenLength)
+            return {Cut.Marker, 0};
+        Shift = Cut.ShiftAfter;
+    }
+    const int End = Next != FCuts.end() ? std::min(Offset + Length, Next->Hidden) : Offset + Length;
+    return {Offset - Shift, End - Offset};
+}
+
+int TMetaTagView::WholeOffset(int Offset, bool End) const
+{
+    const auto After = std::lower_bound(FCuts.begin(), FCuts.end(), Offset,
+                                        [](const TCut &Cut, int At) { return Cut.Marker < At; });
+    if (After == FCuts.begin())
+        return Offset;
+    const TCut &Cut = *(After - 1);
+    if (Offset < Cut.Marker + Cut.MarkerLength)
+        return End ? Cut.Hidden + Cut.HiddenLength : Cut.Hidden;
+    return Offset + Cut.ShiftAfter;
+}
+
+QString TMetaTagView::WholeText() const
+{
+    return FCuts.empty() ? toPlainText() : FListing;
+}
+
+void TMetaTagView::ForgetCuts()
+{
+    FCuts.clear();
+    FListing.clear();
+}
+
+QMimeData *TMetaTagView::createMimeDataFromSelection() const
+{
+    const QTextCursor Selection = textCursor();
+    if (FCuts.empty() || !Selection.hasSelection())
+        return QTextEdit::createMimeDataFromSelection();
+    const int Start = WholeOffset(Selection.selectionStart(), false);
+    auto *Data = new QMimeData;
+    Data->setText(FListing.sliced(Start, WholeOffset(Selection.selectionEnd(), true) - Start));
+    return Data;
+}
+
 void SetUpMetaTagView(QTextEdit &View)
 {
     View.setReadOnly(true);
     View.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // Nothing in the view can be undone; its many edits of a large page keep no history.
     View.setUndoRedoEnabled(false);
-    new TSelectionWithoutFocus(View);
+    HideSelectionWithoutFocus(View);
     View.setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(&View, &QWidget::customContextMenuRequested, &View,
                      [&View](const QPoint &At) { ShowMenu(View, At); });
+}
+
+void SetUpScratchCopy(QTextEdit &Scratch)
+{
+    // Refilled with every listing, never undone.
+    Scratch.setUndoRedoEnabled(false);
+    Scratch.document()->setDocumentLayout(new TUnlaidLayout(Scratch.document()));
 }
 
 void EmptyView(QTextEdit &View)
@@ -113,6 +174,8 @@ void ShowPlainText(QTextEdit &View, const QString &Text)
     View.setCurrentCharFormat(QTextCharFormat());
     View.setPlainText(Text);
     View.setToolTip(QString());
+    if (auto *Listing = qobject_cast<TMetaTagView *>(&View))
+        Listing->ForgetCuts();
 }
 
 void AddNotice(QTextEdit &View, const QString &Notice)
@@ -137,6 +200,8 @@ QString LowerCaseNotice()
 
 QString MetaTagsTable(const QTextEdit &View)
 {
-    const std::vector<TMetaTag> Tags = ListedMetaElements(View.toPlainText().toStdString());
+    const auto *Listing = qobject_cast<const TMetaTagView *>(&View);
+    const QString Text = Listing ? Listing->WholeText() : View.toPlainText();
+    const std::vector<TMetaTag> Tags = ListedMetaElements(Text.toStdString());
     return QString::fromStdString(MetaTagsAsTabSeparated(Tags));
 }

@@ -5,15 +5,64 @@
 // included, and its notices.
 //
 // Notices are lines of the view's tooltip that say what the view does not show by itself.
+//
+// A tag line longer than ShownLineLimit is shown cut there, followed by a marker that says how
+// many characters follow: Qt lays out an unbroken run of text in a time that grows with the
+// square of its length, on the window's thread. Every copy keeps the whole line: a selection
+// copied, the table of meta tags, the scratch copy of the keyword colouring.
 #pragma once
 
 #include <QString>
+#include <QTextEdit>
 
 #include <cstddef>
+#include <utility>
+#include <vector>
 
-class QTextEdit;
+class TMetaTagView : public QTextEdit
+{
+    Q_OBJECT
+
+public:
+    static constexpr qsizetype ShownLineLimit = 4096;
+
+    explicit TMetaTagView(QWidget *Parent = nullptr);
+
+    // Listing with each overlong line cut and marked, as the view is to show it; the view
+    // keeps Listing for its copies until its text is next replaced (ShowPlainText).
+    QString CutListing(const QString &Listing);
+    // The start and length in the text shown of the Length characters at Offset of the
+    // listing: the part before a cut, or none at the cut's marker when the range starts in the
+    // hidden part.
+    std::pair<int, int> ShownRange(int Offset, int Length) const;
+    // The view's text with every line whole.
+    QString WholeText() const;
+    // Forgets the cuts of the last listing.
+    void ForgetCuts();
+
+protected:
+    QMimeData *createMimeDataFromSelection() const override;
+
+private:
+    struct TCut
+    {
+        int Hidden;       // where the hidden part begins in the listing
+        int HiddenLength; // how many characters it has
+        int Marker;       // where the marker begins in the text shown
+        int MarkerLength;
+        int ShiftAfter; // how much shorter the text shown is after this cut's marker
+    };
+    // Where the character at Offset of the text shown stands in the listing; a character of a
+    // marker stands at the start of the hidden part, or at its end when End.
+    int WholeOffset(int Offset, bool End) const;
+
+    QString FListing;
+    std::vector<TCut> FCuts; // in the order of the text
+};
 
 void SetUpMetaTagView(QTextEdit &View);
+// The hidden scratch copy of the view, which is never seen and so never laid out.
+void SetUpScratchCopy(QTextEdit &Scratch);
 
 // Empties the view, its colours and its notices.
 void EmptyView(QTextEdit &View);

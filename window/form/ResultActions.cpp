@@ -1,5 +1,6 @@
 #include "ResultActions.h"
 
+#include "PageInspection.h"
 #include "ResultCopies.h"
 #include "Unit1.h"
 

@@ -8,7 +8,7 @@
 //   Copy all results as Markdown  ResultsAsMarkdown of the same
 //   ---
 //   Get meta tags                 the click on the row, once the menu has closed
-//   Get meta tags over HTTPS, following redirects
+//   Get meta tags, following redirects (HTTPS where the site uses it)
 //                                 the click's work with the fetch that follows redirects
 //   Page report                   the page report of the row's last fetch
 // (each of the last three on the row, once the menu has closed)

@@ -8,10 +8,9 @@
 //   RichEdit2    the hidden scratch copy of the view that the keyword colouring searches
 //   WebBrowser1  the hidden page loader of the search
 //
-// Every handler runs on the window's thread. The long ones (Search, a click in the list) wait
-// by processing window events (Waiting.h), so other handlers run nested inside them: Stop, a
-// new search, another click. After each wait a handler first checks that the window still
-// exists and is not closing (IsGone), and ends at once when it is gone.
+// Every handler runs on the window's thread. The two long ones, Search and a click in the
+// list, are flows of their own (TSearchRun, TRowInspection) that wait by processing window
+// events, so other handlers run nested inside them; FormFlow.h says how they keep to that.
 #pragma once
 
 #include "HTTPClient.h"
@@ -26,12 +25,15 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class QMovie;
 class TLastSearch;
+class TPageInspections;
+class TRowInspection;
+class TSearchRun;
 
 class TForm1 : public QWidget, public Ui::Form1
 {
@@ -52,7 +54,7 @@ public:
 
     // How many tags holding "meta" the page that the view lists had; the view lists the first
     // MetaTagListLimit of them.
-    std::size_t PageMetaTagCount() const { return FPageMetaTagCount; }
+    std::size_t PageMetaTagCount() const;
 
     // Extra trusted certificates of the HTTPS fetch, for tests against a loopback server with a
     // certificate of their own; the program never sets it.
@@ -64,8 +66,8 @@ public slots:
     void Button3Click();
     void ListView1Click();
     void WebBrowser1NavigateComplete2();
-    // The row menu's "Get meta tags over HTTPS, following redirects" for the selected row: the
-    // click's work with the fetch that follows redirects.
+    // The row menu's "Get meta tags, following redirects (HTTPS where the site uses it)" for
+    // the selected row: the click's work with the fetch that follows redirects.
     void GetMetaTagsOverHTTPS();
     // Opens the page report of the selected row (also Ctrl+I).
     void ShowPageReport();
@@ -76,49 +78,24 @@ public:
     // The reports of the result pages of the last run, in the order searched.
     const std::vector<TPageReport> &SearchReports() const;
 
+    // The window is closing: a flow that resumes after a wait ends without touching it.
+    bool IsClosing() const { return FClosing; }
+
+    // The status row's busy and idle pictures.
+    void ShowBusy();
+    void ShowIdle();
+
 protected:
     void showEvent(QShowEvent *Event) override;
     void closeEvent(QCloseEvent *Event) override;
 
 private:
-    enum class TRunEnd
-    {
-        Ended,
-        WindowGone
-    };
-
-    static bool IsGone(const QPointer<TForm1> &Self);
-    static TWaitEnd WaitFor(const QPointer<TForm1> &Self, const std::function<bool()> &Done,
-                            int TimeoutMs);
-    TRunEnd StopWithError(const QPointer<TForm1> &Self, const QString &Message);
-    TRunEnd SearchPages(const QPointer<TForm1> &Self);
-    TRunEnd SearchPage(const QPointer<TForm1> &Self, int Run, int Page, const QString &Keywords,
-                       TStringList &ResultList);
-    TLoadedPage LoadedPage(int Page, const QString &URL, std::string Body) const;
-    TLoadedPage FailedPage(int Page, const QString &URL, std::string Reason) const;
-    std::optional<QString> ReadBodyOuterHTML(const QPointer<TForm1> &Self);
-    void InspectSelectedRow(TFetchCommand Command, const TPageFetch &PageFetch);
-    std::optional<std::string> Fetch(const QPointer<TForm1> &Self, const TPageFetch &PageFetch,
-                                     TInspection &Into);
-    std::optional<TMetaTagScan> ScanMetaTags(const QPointer<TForm1> &Self, std::string Page);
-    QString MetaTagLines(const TMetaTagScan &Scan);
-    bool ColourKeywords(const QPointer<TForm1> &Self, const QString &Listing);
-    void ShowFetchFailure(const std::string &Why);
-    QTreeWidgetItem *SelectedRow() const;
-    QString SelectedURL() const;
-    void ShowBusy();
-    void ShowIdle();
-
     QMovie *FBusyMovie = nullptr;
     TLastSearch *FLastSearch = nullptr;
     TPageInspections *FInspections = nullptr;
-    bool FNavigationFailed = false;
-    unsigned FNavigations = 0;
     bool FClosing = false;
     bool FCentred = false;
-    std::size_t FPageMetaTagCount = 0;
-    bool FFilling = false;
-    std::optional<TFetchCommand> FWaitingCommand; // to run once the view is filled
-    // Declared after IdHTTP1: its destructor ends the fetches that use the client.
-    TWorkerPool FWorkers;
+    std::unique_ptr<TSearchRun> FSearchRun;
+    // Declared after IdHTTP1: its worker threads end the fetches that use the client.
+    std::unique_ptr<TRowInspection> FRowInspection;
 };

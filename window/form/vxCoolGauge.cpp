@@ -1,5 +1,7 @@
 #include "vxCoolGauge.h"
 
+#include "Accessibility.h"
+
 #include <QAccessibleValueChangeEvent>
 #include <QAccessibleWidget>
 #include <QEvent>
@@ -35,6 +37,7 @@ public:
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
+        LeaveOutOfTree(*this);
     }
 
 protected:

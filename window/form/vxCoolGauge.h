@@ -81,7 +81,6 @@ protected:
 
 private:
     double ExactFillWidth(int Value) const;
-    int FillWidth(int Value) const;
     void AnnounceProgress(int Previous);
     void RebuildCache();
     void SyncFrame();

@@ -3,6 +3,7 @@
 #include "ErrorGuard.h"
 #include "HTTPClient.h"
 #include "PageReportWindow.h"
+#include "ReportWindowFrame.h"
 
 #include <QApplication>
 #include <QKeySequence>
@@ -55,7 +56,7 @@ QString CommandName(TFetchCommand Command)
     case TFetchCommand::MetaTags:
         return QStringLiteral("Get meta tags");
     case TFetchCommand::HTTPSMetaTags:
-        return QStringLiteral("Get meta tags over HTTPS, following redirects");
+        return QStringLiteral("Get meta tags, following redirects (HTTPS where the site uses it)");
     }
     return {};
 }
@@ -166,8 +167,6 @@ void TPageInspections::ShowReport()
             FReportWindow = new TPageReportWindow(FWindow);
         const QTreeWidgetItem *Row = SelectedRow();
         FReportWindow->ShowInspection(Row ? Row->text(1) : QString(), Row ? Of(*Row) : nullptr);
-        FReportWindow->show();
-        FReportWindow->raise();
-        FReportWindow->activateWindow();
+        ShowReportWindow(*FReportWindow);
     });
 }

@@ -2,8 +2,9 @@
 //
 // Both commands of a row fetch its page on a worker thread: "Get meta tags" (the list's
 // click) by the window's plain GET, which follows no redirect and speaks no TLS, and "Get
-// meta tags over HTTPS, following redirects" by FetchPage. The worker also reads the page's
-// facts (PageFacts.h), since the HTML5 parser takes seconds over a deeply nested hostile page.
+// meta tags, following redirects (HTTPS where the site uses it)" by FetchPage, which fetches
+// http:// over http and https:// over TLS. The worker also reads the page's facts
+// (PageFacts.h), since the HTML5 parser takes seconds over a deeply nested hostile page.
 // The outcome, a TInspection, goes onto the row that was fetched: a failed one shows the
 // standard warning icon and, as the row's tooltip, a sentence that says why; the page report
 // window (TPageReportWindow, also Ctrl+I) shows the selected row's last one in full.
@@ -72,7 +73,7 @@ using TPageFetch = std::function<std::string(const std::string &URL,
 
 // The fetch of "Get meta tags": Client.Get, whose only hop is the URL with 200.
 TPageFetch PlainFetch(THTTPClient &Client);
-// The fetch of "Get meta tags over HTTPS, following redirects". CAFile: see TFetchOptions.
+// The fetch of the command that follows redirects. CAFile: see TFetchOptions.
 TPageFetch FollowingFetch(std::string CAFile);
 
 // Records a fetch that threw Error in Into: ExplainFailure's sentence for a THTTPError (with

@@ -1,6 +1,7 @@
 #include "PageReportWindow.h"
 
 #include "PageInspection.h"
+#include "ReportWindowFrame.h"
 #include "TableCopies.h"
 
 #include <QApplication>
@@ -134,13 +135,14 @@ QString ReportText(const QString &RowURL, const TInspection *Inspection)
 
 TPageReportWindow::TPageReportWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 {
+    SetUpReportWindow(*this, QStringLiteral("Page report - Sorvane"), QSize(720, 560));
     setObjectName(QStringLiteral("PageReport"));
-    setWindowTitle(QStringLiteral("Page report"));
-    resize(720, 560);
     Summary = new QPlainTextEdit(this);
+    Summary->setAccessibleName(QStringLiteral("Summary"));
     Summary->setReadOnly(true);
     Summary->setLineWrapMode(QPlainTextEdit::NoWrap);
     MetaTags = new QTableWidget(0, int(TableHeader.size()), this);
+    MetaTags->setAccessibleName(QStringLiteral("Meta tags"));
     MetaTags->setHorizontalHeaderLabels(TableHeader);
     MetaTags->setEditTriggers(QAbstractItemView::NoEditTriggers);
     MetaTags->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -152,6 +154,7 @@ TPageReportWindow::TPageReportWindow(QWidget *parent) : QWidget(parent, Qt::Wind
     auto *Buttons = new QHBoxLayout;
     Buttons->addStretch();
     Buttons->addWidget(CopyAll);
+    AddCloseButton(*this, *Buttons);
     auto *Layout = new QVBoxLayout(this);
     Layout->addWidget(Summary, 3);
     Layout->addWidget(MetaTags, 2);
@@ -178,9 +181,5 @@ void TPageReportWindow::ShowInspection(const QString &RowURL,
 
 QString TPageReportWindow::AllText() const
 {
-    QString Text =
-        Summary->toPlainText() + QStringLiteral("\n\n") + TableHeader.join(u'\t') + u'\n';
-    for (int Row = 0; Row < MetaTags->rowCount(); ++Row)
-        Text += TabSeparatedRow(*MetaTags, Row) + u'\n';
-    return Text;
+    return Summary->toPlainText() + QStringLiteral("\n\n") + TabSeparatedTable(*MetaTags);
 }

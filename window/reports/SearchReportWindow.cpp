@@ -1,12 +1,12 @@
 #include "SearchReportWindow.h"
 
+#include "ReportWindowFrame.h"
 #include "TableCopies.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -131,31 +131,10 @@ TSearchResultTable::TSearchResultTable(QWidget *parent) : QTableWidget(parent)
     horizontalHeader()->setSortIndicator(cPage, Qt::AscendingOrder);
 }
 
-QString TSearchResultTable::TabSeparated(bool SelectedOnly) const
-{
-    QString Text;
-    if (!SelectedOnly)
-        Text += ColumnTitles.join(u'\t') + u'\n';
-    for (int Row = 0; Row < rowCount(); ++Row)
-        if (!SelectedOnly || selectionModel()->isRowSelected(Row, QModelIndex()))
-            Text += TabSeparatedRow(*this, Row) + u'\n';
-    return Text;
-}
-
-void TSearchResultTable::keyPressEvent(QKeyEvent *Event)
-{
-    if (Event->matches(QKeySequence::Copy)) {
-        QApplication::clipboard()->setText(TabSeparated(true));
-        return;
-    }
-    QTableWidget::keyPressEvent(Event);
-}
-
 TSearchReportWindow::TSearchReportWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 {
+    SetUpReportWindow(*this, QStringLiteral("Search report - Sorvane"), QSize(860, 620));
     setObjectName(QStringLiteral("SearchReport"));
-    setWindowTitle(QStringLiteral("Sorvane: search report"));
-    resize(860, 620);
 
     Summary = new QPlainTextEdit(this);
     Summary->setReadOnly(true);
@@ -163,19 +142,21 @@ TSearchReportWindow::TSearchReportWindow(QWidget *parent) : QWidget(parent, Qt::
     Summary->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     Results = new TSearchResultTable(this);
     CopyAll = new QPushButton(QStringLiteral("Copy all"), this);
-    auto *Close = new QPushButton(QStringLiteral("Close"), this);
     connect(CopyAll, &QPushButton::clicked, this,
-            [this] { QApplication::clipboard()->setText(Results->TabSeparated(false)); });
-    connect(Close, &QPushButton::clicked, this, &QWidget::close);
+            [this] { QApplication::clipboard()->setText(TabSeparatedTable(*Results)); });
+    auto *PagesLabel = new QLabel(QStringLiteral("The result pages of the last search"), this);
+    PagesLabel->setBuddy(Summary);
+    auto *ResultsLabel = new QLabel(QStringLiteral("Google's own results on them"), this);
+    ResultsLabel->setBuddy(Results);
 
     auto *Buttons = new QHBoxLayout;
     Buttons->addWidget(CopyAll);
     Buttons->addStretch();
-    Buttons->addWidget(Close);
+    AddCloseButton(*this, *Buttons);
     auto *Layout = new QVBoxLayout(this);
-    Layout->addWidget(new QLabel(QStringLiteral("The result pages of the last search"), this));
+    Layout->addWidget(PagesLabel);
     Layout->addWidget(Summary, 2);
-    Layout->addWidget(new QLabel(QStringLiteral("Google's own results on them"), this));
+    Layout->addWidget(ResultsLabel);
     Layout->addWidget(Results, 3);
     Layout->addLayout(Buttons);
 }

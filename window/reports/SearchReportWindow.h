@@ -19,20 +19,13 @@
 class QPlainTextEdit;
 class QPushButton;
 
-// The table of the engine's results. Ctrl+C copies the selected rows, in the order shown.
+// The table of the engine's results.
 class TSearchResultTable : public QTableWidget
 {
     Q_OBJECT
 
 public:
     explicit TSearchResultTable(QWidget *parent = nullptr);
-
-    // The rows in the order shown, cells joined by tabs, each row ended by a line break; all
-    // rows with the header line first, or only the selected ones.
-    QString TabSeparated(bool SelectedOnly) const;
-
-protected:
-    void keyPressEvent(QKeyEvent *Event) override;
 };
 
 class TSearchReportWindow : public QWidget

@@ -2,6 +2,7 @@
 
 #include "EmptyListNotice.h"
 #include "ErrorGuard.h"
+#include "ReportWindowFrame.h"
 #include "SearchReportWindow.h"
 #include "Waiting.h"
 #include "WebBrowser.h"
@@ -62,9 +63,7 @@ void TLastSearch::ShowReport()
         if (!FReportWindow)
             FReportWindow = new TSearchReportWindow(FWindow);
         FReportWindow->ShowReports(FReports);
-        FReportWindow->show();
-        FReportWindow->raise();
-        FReportWindow->activateWindow();
+        ShowReportWindow(*FReportWindow);
     });
 }
 
