@@ -1,8 +1,8 @@
 // What a search costs the window, against the fixture server:
 // - the first search against later ones: the time from the click to page 1 requested at the
 //   server, the first search clicked once the page loader has said it is ready;
-// - while a search waits for a page that the fixture answers after 3 s: the window's process
-//   CPU and how quickly the window answers an event;
+// - while a search waits 10 s for a page that the fixture answers later still: the CPU of the
+//   window's process and of its main thread, and how quickly the window answers an event;
 // - after the searches: the window's resident memory against a bare window's (YARDSTICK, run
 //   as a child under the same display), and the shared libraries mapped in the window that the
 //   bare window does not map.
@@ -42,10 +42,11 @@ double Milliseconds(Clock::duration Duration)
     return std::chrono::duration<double, std::milli>(Duration).count();
 }
 
-double ProcessCpuSeconds()
+// RUSAGE_SELF for the process, RUSAGE_THREAD for the calling thread.
+double CpuSeconds(int Who)
 {
     rusage Usage{};
-    getrusage(RUSAGE_SELF, &Usage);
+    getrusage(Who, &Usage);
     return double(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) +
            double(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
 }
@@ -99,21 +100,20 @@ protected:
     }
 };
 
-// Notes when each request reached the server, watching from a thread of its own.
+// Notes when each request reached the server, woken by each arrival on a thread of its own.
+// Polling the list instead, every 250 us, cost the process 4.6% of a core, which the wait's
+// figure counted as the window's.
 class TRequestWatch
 {
 public:
     explicit TRequestWatch(const TFixtureServer &Server)
         : FWatcher([this, &Server] {
-              while (!FStop) {
-                  const std::size_t Count = Server.Requests().size();
-                  const Clock::time_point Now = Clock::now();
-                  {
+              for (std::size_t Seen = 0; !FStop;)
+                  if (Server.WaitForRequests(Seen + 1, std::chrono::milliseconds(100))) {
+                      const Clock::time_point Now = Clock::now();
                       const std::lock_guard Lock(FMutex);
-                      FArrivals.resize(Count, Now);
+                      FArrivals.resize(++Seen, Now);
                   }
-                  std::this_thread::sleep_for(std::chrono::microseconds(250));
-              }
           })
     {}
     ~TRequestWatch()
@@ -152,15 +152,20 @@ double TimeToPage1(TForm1 &Form, const TRequestWatch &Requests, const QString &K
     return Milliseconds(Requests.Arrival(Before) - Click);
 }
 
-// The window's CPU and event delay while it waits for a page answered after 3 s.
-void ProbeTheWait(TForm1 &Form, const TFixtureServer &Server)
+// The window's CPU and event delay while it waits 10 s for a page answered after 11 s; then
+// Stop, so that the search ends with that page.
+void ProbeTheWait(TForm1 &Form, TFixtureServer &Server)
 {
+    constexpr int WaitMs = 10000;
+    TFixtureResponse Slow = FixtureAnswer(200, "<html><body><p>Late.</p></body></html>");
+    Slow.Pieces.front().Delay = std::chrono::milliseconds(WaitMs + 1000);
+    Server.SetRoute("/search", Slow);
     TProbeReceiver Receiver;
     std::atomic<bool> Probing = false;
     std::thread Poster;
-    double CpuAtStart = 0;
+    double CpuAtStart[2] = {};
     Clock::time_point WallAtStart;
-    double CpuPercent = 0;
+    double CpuPercent[2] = {};
     const std::size_t Before = Server.Requests().size();
 
     QTimer Watch;
@@ -169,7 +174,8 @@ void ProbeTheWait(TForm1 &Form, const TFixtureServer &Server)
             return;
         Watch.stop();
         Probing = true;
-        CpuAtStart = ProcessCpuSeconds();
+        CpuAtStart[0] = CpuSeconds(RUSAGE_SELF);
+        CpuAtStart[1] = CpuSeconds(RUSAGE_THREAD);
         WallAtStart = Clock::now();
         Poster = std::thread([&] {
             while (Probing) {
@@ -177,14 +183,16 @@ void ProbeTheWait(TForm1 &Form, const TFixtureServer &Server)
                 QCoreApplication::postEvent(&Receiver, new TProbeEvent);
             }
         });
-        QTimer::singleShot(2500, &Form, [&] {
+        QTimer::singleShot(WaitMs, &Form, [&] {
             const double Wall = std::chrono::duration<double>(Clock::now() - WallAtStart).count();
-            CpuPercent = 100.0 * (ProcessCpuSeconds() - CpuAtStart) / Wall;
+            CpuPercent[0] = 100.0 * (CpuSeconds(RUSAGE_SELF) - CpuAtStart[0]) / Wall;
+            CpuPercent[1] = 100.0 * (CpuSeconds(RUSAGE_THREAD) - CpuAtStart[1]) / Wall;
             Probing = false;
+            Form.Button3->click();
         });
     });
     Watch.start(5);
-    Form.Edit2->setText(QStringLiteral("slow"));
+    Form.Edit2->setText(QStringLiteral("wait"));
     Form.Button1->click();
     Probing = false;
     if (Poster.joinable())
@@ -196,9 +204,10 @@ void ProbeTheWait(TForm1 &Form, const TFixtureServer &Server)
         return;
     }
     std::sort(Delays.begin(), Delays.end());
-    std::printf("search wait: CPU %.2f%% of one core; event delivery over %zu events: "
-                "median %.3f ms, max %.3f ms\n",
-                CpuPercent, Delays.size(), Delays[Delays.size() / 2], Delays.back());
+    std::printf("search wait of %d s: CPU of the process %.2f%% of one core, of the window's "
+                "thread %.2f%%; event delivery over %zu events: median %.3f ms, max %.3f ms\n",
+                WaitMs / 1000, CpuPercent[0], CpuPercent[1], Delays.size(),
+                Delays[Delays.size() / 2], Delays.back());
 }
 
 // The window's memory and libraries after its searches, against the yardstick's.

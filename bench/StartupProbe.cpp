@@ -2,6 +2,9 @@
 // sees it appear, for a program and for a yardstick, taken in turns in one run:
 //   dbus-run-session -- xvfb-run -a build/rel/bin/startup_probe 7 build/rel/bin/startup_bare
 //   build/rel/bin/sorvane   (one line)
+// With --busy first, it starts one busy loop per core before the first run and ends them after
+// the last, as a desktop whose every core is taken by a build or a game: a thread that the
+// program waits on then has to win its time against them.
 // dbus-run-session gives the programs the session bus that a desktop session has. Qt's
 // accessibility connects to it at a window's first accessibility event: a bare window has
 // its first after it is mapped, a window with controls while they are made. Without a bus,
@@ -14,10 +17,12 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -103,6 +108,41 @@ std::optional<TStart> TimeStart(xcb_connection_t *Connection, const char *Progra
     return Start;
 }
 
+// One process spinning on each core while it exists; each ends with the probe, also when the
+// probe is killed.
+class TBusyLoops
+{
+public:
+    TBusyLoops()
+    {
+        const long Cores = sysconf(_SC_NPROCESSORS_ONLN);
+        for (long Core = 0; Core < Cores; ++Core) {
+            const pid_t Loop = fork();
+            if (Loop == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                for (std::atomic<unsigned long> Spin = 0;;)
+                    Spin.fetch_add(1, std::memory_order_relaxed);
+            }
+            if (Loop > 0)
+                FLoops.push_back(Loop);
+        }
+    }
+    ~TBusyLoops()
+    {
+        for (const pid_t Loop : FLoops)
+            kill(Loop, SIGKILL);
+        for (const pid_t Loop : FLoops)
+            waitpid(Loop, nullptr, 0);
+    }
+    TBusyLoops(const TBusyLoops &) = delete;
+    TBusyLoops &operator=(const TBusyLoops &) = delete;
+
+    std::size_t Count() const { return FLoops.size(); }
+
+private:
+    std::vector<pid_t> FLoops;
+};
+
 double Median(std::vector<double> Values)
 {
     std::sort(Values.begin(), Values.end());
@@ -113,10 +153,12 @@ double Median(std::vector<double> Values)
 
 int main(int argc, char *argv[])
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s RUNS YARDSTICK PROGRAM\n", argv[0]);
+    const bool Busy = argc == 5 && std::strcmp(argv[1], "--busy") == 0;
+    if (argc != 4 && !Busy) {
+        std::fprintf(stderr, "usage: %s [--busy] RUNS YARDSTICK PROGRAM\n", argv[0]);
         return 2;
     }
+    argv += Busy ? 1 : 0;
     const int Runs = std::atoi(argv[1]);
     xcb_connection_t *Connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(Connection)) {
@@ -128,6 +170,11 @@ int main(int argc, char *argv[])
     xcb_change_window_attributes(Connection, Root, XCB_CW_EVENT_MASK, &Mask);
     xcb_flush(Connection);
 
+    std::optional<TBusyLoops> Loops;
+    if (Busy) {
+        Loops.emplace();
+        std::printf("%zu busy loops, one per core\n", Loops->Count());
+    }
     const char *Programs[] = {argv[2], argv[3]};
     std::vector<double> Seconds[2];
     std::vector<double> Rss[2];

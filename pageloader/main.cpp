@@ -1,6 +1,7 @@
 // sorvane-pageloader: the browser that loads the search's result pages, in a process of its
 // own so that the window neither starts up with it nor falls with it. The window starts it
 // and speaks to it over its standard input and output (PageLoaderProtocol.h).
+#include "Chatter.h"
 #include "PageLoader.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ int TakeOver(int Descriptor, int Replacement)
 
 int main(int argc, char *argv[])
 {
+    KeepChatterBack();
     const int Null = open("/dev/null", O_RDONLY | O_CLOEXEC);
     const int Input = TakeOver(STDIN_FILENO, Null);
     const int Output = TakeOver(STDOUT_FILENO, STDERR_FILENO);

@@ -102,9 +102,9 @@ TGetTarget ParseGetURL(std::string_view URL)
     }
 
     const std::string_view Rest = std::string_view(Text).substr(AuthorityEnd);
-    Target.PathAndQuery = Rest.empty()            ? "/"
-                          : Rest.starts_with('?') ? "/" + std::string(Rest)
-                                                  : std::string(Rest);
+    if (Rest.empty() || Rest.starts_with('?'))
+        Target.PathAndQuery = '/';
+    Target.PathAndQuery += Rest;
     // Sent unescaped, a line break would end the request line early and smuggle in headers.
     if (Target.PathAndQuery.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
         BadURL(URL, "a line break or NUL in the path");

@@ -57,7 +57,7 @@ std::string StatusText(const THTTPFailure &Failure)
 {
     std::string Text = std::to_string(Failure.Status);
     if (!Failure.Reason.empty())
-        Text += " " + Printable(Failure.Reason);
+        Text.append(" ").append(Printable(Failure.Reason));
     return Text;
 }
 

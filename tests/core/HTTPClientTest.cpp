@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <future>
 #include <optional>
-#include <thread>
 
 // Failing cases show the kind by its name.
 void PrintTo(THTTPErrorKind Kind, std::ostream *Out)
@@ -454,10 +453,7 @@ TEST_F(HTTPClient, CancelEndsAWaitingGetPromptly)
     std::atomic<bool> Cancel = false;
     auto Fetch =
         std::async(std::launch::async, [&] { return FailureOf(Client, URL("/stall"), &Cancel); });
-    const TClock::time_point Deadline = TClock::now() + 20s;
-    while (Server.Requests().empty() && TClock::now() < Deadline)
-        std::this_thread::sleep_for(10ms);
-    ASSERT_FALSE(Server.Requests().empty());
+    ASSERT_TRUE(Server.WaitForRequests(1, 20s));
     const TClock::time_point Cancelled = TClock::now();
     Cancel = true;
     ASSERT_EQ(Fetch.wait_for(3s), std::future_status::ready);

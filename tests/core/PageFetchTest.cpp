@@ -8,7 +8,6 @@
 
 #include <future>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -95,6 +94,41 @@ TEST_F(PageFetch, DecodesACompressedBody)
     EXPECT_EQ(Page.Body, FixtureSitePage);
     EXPECT_EQ(HeaderOf(Page, "content-encoding"), "gzip");
     EXPECT_NE(Server.Requests().at(0).find("\r\nAccept-Encoding: "), std::string::npos);
+}
+
+TEST_F(PageFetch, InterimAnswersGiveNoHopOfTheirOwn)
+{
+    Server.SetRoute("/interim", FixtureRaw("HTTP/1.1 100 Continue\r\n"
+                                           "\r\n"
+                                           "HTTP/1.1 103 Early Hints\r\n"
+                                           "Link: </style.css>; rel=preload\r\n"
+                                           "\r\n"
+                                           "HTTP/1.1 200 OK\r\n"
+                                           "Content-Length: 5\r\n"
+                                           "\r\n"
+                                           "final"));
+    const TFetchedPage Page = FetchPage(URL("/interim"));
+    ASSERT_EQ(Page.Hops.size(), 1u);
+    EXPECT_EQ(Page.Hops[0].Status, 200);
+    EXPECT_EQ(Page.Status, 200);
+    EXPECT_EQ(Page.Body, "final");
+    EXPECT_EQ(HeaderOf(Page, "link"), "(none)");
+    EXPECT_EQ(HeaderOf(Page, "content-length"), "5");
+}
+
+TEST_F(PageFetch, AFoldedHeaderLineGoesOnTheFieldBeforeIt)
+{
+    Server.SetRoute("/folded", FixtureRaw("HTTP/1.1 200 OK\r\n"
+                                          "X-Folded: first part\r\n"
+                                          "  second part\r\n"
+                                          "\tthird part\r\n"
+                                          "Content-Length: 5\r\n"
+                                          "\r\n"
+                                          "whole"));
+    const TFetchedPage Page = FetchPage(URL("/folded"));
+    EXPECT_EQ(HeaderOf(Page, "x-folded"), "first part second part third part");
+    EXPECT_EQ(HeaderOf(Page, "content-length"), "5");
+    EXPECT_EQ(Page.Body, "whole");
 }
 
 TEST_F(PageFetch, ErrorStatusesCarryTheirFacts)
@@ -195,9 +229,7 @@ TEST_F(PageFetch, CancelEndsTheFetch)
     std::atomic<bool> Cancel = false;
     auto Waiting = std::async(std::launch::async,
                               [&] { return FailureOf(URL("/stall"), {.Cancel = &Cancel}); });
-    const TClock::time_point Deadline = TClock::now() + 10s;
-    while (Server.Requests().empty() && TClock::now() < Deadline)
-        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(Server.WaitForRequests(1, 10s));
     Cancel = true;
     // Far below the 15 s of the stall: the cancel, not a time-out, ended it.
     ASSERT_EQ(Waiting.wait_for(5s), std::future_status::ready);

@@ -64,21 +64,35 @@ TEST(PageLoaderProtocol, SamplesCoverEveryKind)
     EXPECT_EQ(Kinds.size(), std::variant_size_v<TPageLoaderMessage>);
 }
 
+// The messages of Bytes, handed to one reader in pieces of PieceSize and read after each.
+std::vector<TPageLoaderMessage> ReadInPieces(std::string_view Bytes, std::size_t PieceSize)
+{
+    TMessageReader Reader;
+    std::vector<TPageLoaderMessage> Read;
+    for (std::size_t At = 0; At < Bytes.size(); At += PieceSize) {
+        Reader.Append(Bytes.substr(At, PieceSize));
+        const std::vector<TPageLoaderMessage> Now = ReadAll(Reader);
+        Read.insert(Read.end(), Now.begin(), Now.end());
+    }
+    return Read;
+}
+
 TEST(PageLoaderProtocol, MessagesRoundTripWholeAndByteByByte)
 {
     const std::string Bytes = Stream(Samples);
     TMessageReader Whole;
     Whole.Append(Bytes);
     EXPECT_EQ(ReadAll(Whole), Samples);
+    EXPECT_EQ(ReadInPieces(Bytes, 1), Samples);
+}
 
-    TMessageReader Trickled;
-    std::vector<TPageLoaderMessage> Read;
-    for (const char Byte : Bytes) {
-        Trickled.Append(std::string_view(&Byte, 1));
-        const std::vector<TPageLoaderMessage> Now = ReadAll(Trickled);
-        Read.insert(Read.end(), Now.begin(), Now.end());
-    }
-    EXPECT_EQ(Read, Samples);
+// Pieces that end inside a message leave its first bytes pending when the next piece comes,
+// and the reader drops the bytes it has taken before it appends: the pending ones stay.
+TEST(PageLoaderProtocol, MessagesRoundTripInPiecesThatLeaveBytesPending)
+{
+    const std::string Bytes = Stream(Samples);
+    for (const std::size_t PieceSize : {2, 3, 5, 7, 13, 64})
+        EXPECT_EQ(ReadInPieces(Bytes, PieceSize), Samples) << "pieces of " << PieceSize;
 }
 
 TEST(PageLoaderProtocol, WireLayout)

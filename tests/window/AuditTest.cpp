@@ -256,7 +256,8 @@ void AuditTest::ClosingTheWindowDuringTheAuditEndsTheProgramPromptly()
 {
     TFixtureServer Server;
     VerifyChildEndsPromptlyAfterClose(
-        {QStringLiteral("--audit-and-close"), QString::fromStdString(Server.BaseURL() + "/stall")});
+        {QStringLiteral("--audit-and-close"), QString::fromStdString(Server.BaseURL() + "/stall")},
+        [&Server] { return RequestCount(Server, "/stall") == 2; });
     QCOMPARE(RequestCount(Server, "/stall"), 2);
 }
 

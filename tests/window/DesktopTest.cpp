@@ -2,6 +2,7 @@
 // icon, compiled in), and the status pictures on a screen of twice the usual pixel density,
 // which this test's own main sets up.
 #include "Desktop.h"
+#include "StartUp.h"
 #include "Unit1.h"
 
 #include <QMovie>

@@ -4,7 +4,6 @@
 #include "MetaTagView.h"
 #include "LabelToolTip.h"
 #include "MarkedText.h"
-#include "Text.h"
 #include "WindowTestSupport.h"
 
 #include <QClipboard>
@@ -270,12 +269,12 @@ void MetaTagViewTest::ListsAtMostTheLimitAndSaysHowManyThePageHad()
 
 void MetaTagViewTest::FloodedPageIsListedWhileTheWindowAnswersEvents()
 {
+    // The page's 97,831 tags, of which the first 10,000 are listed, lower-cased.
     constexpr std::size_t Bytes = 4'000'000;
-    const std::string Page = LowerCase(FixtureFloodBody(Bytes));
-    const TMetaTagScan Expected = ExtractMetaTags(Page, MetaTagListLimit);
+    constexpr std::size_t PageTags = 97'831;
     QString ExpectedLines;
-    for (const std::string &Tag : Expected.Tags)
-        ExpectedLines += QString::fromStdString(Tag).remove(u'\r') + u'\n';
+    for (int Tag = 1; Tag <= 10'000; ++Tag)
+        ExpectedLines += QStringLiteral("<meta name=\"flood\" content=\"tag %1\">\n").arg(Tag);
     TViewWindow Window({QStringLiteral("/flood?bytes=%1").arg(Bytes)}, QStringLiteral("meta"));
     TForm1 &Form = Window.Form;
 
@@ -296,8 +295,7 @@ void MetaTagViewTest::FloodedPageIsListedWhileTheWindowAnswersEvents()
     Window.Click(0);
 
     QCOMPARE(Form.RichEdit1->toPlainText(), ExpectedLines);
-    QVERIFY(Expected.Count > MetaTagListLimit);
-    QCOMPARE(Form.RichEdit1->toolTip(), CutOffNotice(Expected.Count));
+    QCOMPARE(Form.RichEdit1->toolTip(), CutOffNotice(PageTags));
     QVERIFY2(LinesWhenAnswered > 0 && LinesWhenAnswered < int(MetaTagListLimit),
              qPrintable(QString::number(LinesWhenAnswered)));
     QVERIFY(StatusWhenAnswered.startsWith(QStringLiteral("Connecting to - ")));

@@ -38,19 +38,12 @@ void FetchOverHTTPS(TForm1 &Form, int Row)
     Form.GetMetaTagsOverHTTPS();
 }
 
-// The sentence that the fetch of a command gives for URL, asked of the core directly.
-QString SentenceFor(const std::string &URL, bool Following, const std::string &CAFile = {})
-{
-    try {
-        if (Following)
-            FetchPage(URL, {CAFile});
-        else
-            THTTPClient().Get(URL);
-    } catch (const THTTPError &Error) {
-        return QString::fromStdString(ExplainFailure(Error.Failure(), Following));
-    }
-    return {};
-}
+// The sentences of the outcomes that the tests meet.
+const QString MovedSentence = QStringLiteral(
+    "The server moved this page to /site/meta.html; this fetch does not follow redirects. "
+    "Right-click: Get meta tags, following redirects (HTTPS where the site uses it).");
+const QString ChallengeSentence =
+    QStringLiteral("The server refused this client (403, Cloudflare challenge).");
 
 void VerifyRowOutcome(const TForm1 &Form, int Row, const QString &Sentence)
 {
@@ -101,17 +94,23 @@ void PageReportTest::FailedFetchMarksTheRow_data()
 {
     QTest::addColumn<QString>("Path");
     QTest::addColumn<bool>("Following"); // the HTTPS command instead of the click
-    QTest::newRow("redirect answer") << "/redirect" << false;
-    QTest::newRow("challenge") << "/challenge" << false;
-    QTest::newRow("busy") << "/busy" << true;
-    QTest::newRow("redirect loop") << "/loop/a" << true;
-    QTest::newRow("no tag holds meta") << "/site/nometa.html" << false;
+    QTest::addColumn<QString>("Sentence");
+    QTest::newRow("redirect answer") << "/redirect" << false << MovedSentence;
+    QTest::newRow("challenge") << "/challenge" << false << ChallengeSentence;
+    QTest::newRow("busy") << "/busy" << true
+                          << "The server could not give the page (503 Service Unavailable); "
+                             "retry after 120 seconds.";
+    QTest::newRow("redirect loop")
+        << "/loop/a" << true << "The server's redirects go round in a loop or go on too long.";
+    QTest::newRow("no tag holds meta")
+        << "/site/nometa.html" << false << "The page holds no tag that contains \"meta\".";
 }
 
 void PageReportTest::FailedFetchMarksTheRow()
 {
     QFETCH(QString, Path);
     QFETCH(bool, Following);
+    QFETCH(QString, Sentence);
     TFixtureServer Server;
     TForm1 Form;
     Form.show();
@@ -123,10 +122,6 @@ void PageReportTest::FailedFetchMarksTheRow()
     else
         ClickRow(Form, 0);
 
-    const QString Sentence = Path == "/site/nometa.html"
-                                 ? QStringLiteral("The page holds no tag that contains \"meta\".")
-                                 : SentenceFor(URL, Following);
-    QVERIFY(!Sentence.isEmpty());
     QCOMPARE(Form.RichEdit1->toPlainText(), FetchFailure);
     VerifyRowOutcome(Form, 0, Sentence);
     VerifyIdle(Form);
@@ -140,14 +135,12 @@ void PageReportTest::LaterSuccessClearsTheMark()
     ListRows(Form, {QString::fromStdString(Server.BaseURL() + "/redirect"),
                     QString::fromStdString(Server.BaseURL() + "/site/a.html")});
     ClickRow(Form, 0);
-    const QString Moved = SentenceFor(Server.BaseURL() + "/redirect", false);
-    QVERIFY(Moved.contains("/site/meta.html"));
-    VerifyRowOutcome(Form, 0, Moved);
+    VerifyRowOutcome(Form, 0, MovedSentence);
 
     // Another row's fetch leaves the mark; the view's tooltip goes with its message.
     ClickRow(Form, 1);
     VerifyRowOutcome(Form, 1, {});
-    QCOMPARE(Form.ListView1->topLevelItem(0)->toolTip(1), Moved);
+    QCOMPARE(Form.ListView1->topLevelItem(0)->toolTip(1), MovedSentence);
 
     FetchOverHTTPS(Form, 0);
     QCOMPARE(Form.RichEdit1->toPlainText(), SitePageTags);
@@ -170,7 +163,9 @@ void PageReportTest::HTTPSCommandListsTheLowerCasedTags()
     // Without the fixture's authority the certificate is refused.
     FetchOverHTTPS(Form, 0);
     QCOMPARE(Form.RichEdit1->toPlainText(), FetchFailure);
-    VerifyRowOutcome(Form, 0, SentenceFor(URL.toStdString(), true));
+    VerifyRowOutcome(Form, 0,
+                     QStringLiteral("The server's certificate could not be verified, so the "
+                                    "connection was not trusted."));
 
     Form.HTTPSCAFile = Certificates.CAFile();
     QString StatusDuringFetch;
@@ -298,7 +293,7 @@ void PageReportTest::ReportOfThePlainGetAndOfAFailure()
     QVERIFY2(Text.contains(QString::fromStdString("  1. 403 " + Challenge + "\n")),
              qPrintable(Text));
     QVERIFY(Text.contains("  Server: cloudflare\n  cf-mitigated: challenge\n"));
-    QVERIFY(Text.contains("Outcome: " + SentenceFor(Challenge, false)));
+    QVERIFY(Text.contains("Outcome: " + ChallengeSentence));
     QVERIFY(!Text.contains("Title:"));
     QCOMPARE(Report->MetaTags->rowCount(), 0);
 }
@@ -468,8 +463,9 @@ void PageReportTest::MarkupInASentenceStaysText()
 
     ClickRow(Form, 0);
 
-    const QString Sentence = SentenceFor(URL, false);
-    QVERIFY(Sentence.contains("<b>bold</b>"));
+    const QString Sentence = QStringLiteral(
+        "The server moved this page to /<b>bold</b>; this fetch does not follow redirects. "
+        "Right-click: Get meta tags, following redirects (HTTPS where the site uses it).");
     const QString Shown = "<p style=\"white-space:pre-wrap\">" + Sentence.toHtmlEscaped() + "</p>";
     QCOMPARE(Form.ListView1->topLevelItem(0)->toolTip(1), Shown);
     QCOMPARE(Form.RichEdit1->toolTip(), Shown);

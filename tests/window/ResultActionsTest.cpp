@@ -1,7 +1,6 @@
 // What takes results out of the window, in the real window against the fixture server: the
 // row menu and its copy commands, Ctrl+C, a dragged row, the menu by keyboard, and Enter and
 // Esc in the window.
-#include "Text.h"
 #include "WindowTestSupport.h"
 
 #include <QClipboard>
@@ -11,15 +10,6 @@
 #include <QtTest>
 
 namespace {
-
-// The view after a click on a /site/ page: its tags that hold "meta", lower-cased, a line each.
-QString SiteTags()
-{
-    QString Lines;
-    for (const std::string &Tag : ExtractMetaTags(LowerCase(FixtureSitePage)))
-        Lines += QString::fromStdString(Tag).remove(u'\r') + u'\n';
-    return Lines;
-}
 
 // The window, shown and active (so that its shortcuts work), with rows of the server's site.
 struct TListedWindow : TWindowOnFixture
@@ -194,7 +184,7 @@ void ResultActionsTest::MenuKeyOpensTheMenuAtTheSelectedRow()
                             .arg(RowCentre.x())
                             .arg(RowCentre.y())));
     // The click runs once the menu has closed.
-    QTRY_COMPARE(Form.RichEdit1->toPlainText(), SiteTags());
+    QTRY_COMPARE(Form.RichEdit1->toPlainText(), SitePageTags);
     QCOMPARE(RequestCount(Window.Server, "/site/b.html"), 1);
     QTRY_COMPARE(Form.Label3->text(), QStringLiteral("Idle...."));
 }
@@ -214,7 +204,8 @@ void ResultActionsTest::ShiftF10OpensItTooAndEscClosesIt()
 
     QVERIFY(Opened);
     QVERIFY(!QApplication::activePopupWidget());
-    QTest::qWait(100);
+    // A chosen entry's command would be queued for after the menu: none runs.
+    QCoreApplication::processEvents();
     QVERIFY(Window.Server.Requests().empty());
     QCOMPARE(Window.Form.Label3->text(), QStringLiteral("Idle...."));
 }

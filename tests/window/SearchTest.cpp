@@ -219,7 +219,8 @@ static int CloseDuringSearch(const QString &Host, int argc, char **argv)
 void SearchTest::ClosingTheWindowDuringAWaitEndsTheProgramPromptly()
 {
     TFixtureServer Server;
-    VerifyChildEndsPromptlyAfterClose({"--close-during-search", HostOf(Server)});
+    VerifyChildEndsPromptlyAfterClose({"--close-during-search", HostOf(Server)},
+                                      [&Server] { return SearchRequestCount(Server) > 0; });
     QCOMPARE(SearchRequestCount(Server), 1); // it was still waiting for page 1
 }
 

@@ -46,30 +46,32 @@ void WaitingTest::DelayWaitsAndProcessesEvents()
 
 void WaitingTest::WaitForEndsByDoneTimeOutOrGone_data()
 {
-    QTest::addColumn<int>("DoneAfterMs");
-    QTest::addColumn<int>("GoneAfterMs");
+    QTest::addColumn<bool>("Done");
+    QTest::addColumn<bool>("Gone");
     QTest::addColumn<int>("TimeoutMs");
     QTest::addColumn<int>("Expected");
-    QTest::newRow("done") << 30 << -1 << 5000 << int(TWaitEnd::Done);
-    QTest::newRow("done without limit") << 30 << -1 << -1 << int(TWaitEnd::Done);
-    QTest::newRow("timed out") << -1 << -1 << 50 << int(TWaitEnd::TimedOut);
-    QTest::newRow("gone") << -1 << 30 << 5000 << int(TWaitEnd::WindowGone);
-    QTest::newRow("gone is asked first") << 30 << 30 << 5000 << int(TWaitEnd::WindowGone);
+    QTest::newRow("done") << true << false << 5000 << int(TWaitEnd::Done);
+    QTest::newRow("done without limit") << true << false << -1 << int(TWaitEnd::Done);
+    QTest::newRow("timed out") << false << false << 50 << int(TWaitEnd::TimedOut);
+    QTest::newRow("gone") << false << true << 5000 << int(TWaitEnd::WindowGone);
+    QTest::newRow("gone is asked first") << true << true << 5000 << int(TWaitEnd::WindowGone);
 }
 
 void WaitingTest::WaitForEndsByDoneTimeOutOrGone()
 {
-    QFETCH(int, DoneAfterMs);
-    QFETCH(int, GoneAfterMs);
+    QFETCH(bool, Done);
+    QFETCH(bool, Gone);
     QFETCH(int, TimeoutMs);
     QFETCH(int, Expected);
-    bool Done = false;
-    bool Gone = false;
-    if (DoneAfterMs >= 0)
-        QTimer::singleShot(DoneAfterMs, this, [&Done] { Done = true; });
-    if (GoneAfterMs >= 0)
-        QTimer::singleShot(GoneAfterMs, this, [&Gone] { Gone = true; });
-    const TWaitEnd End = WaitFor([&Gone] { return Gone; }, [&Done] { return Done; }, TimeoutMs);
+    // One event, 30 ms into the wait, turns both on at once.
+    bool DoneNow = false;
+    bool GoneNow = false;
+    QTimer::singleShot(30, this, [&, Done, Gone] {
+        DoneNow = Done;
+        GoneNow = Gone;
+    });
+    const TWaitEnd End =
+        WaitFor([&GoneNow] { return GoneNow; }, [&DoneNow] { return DoneNow; }, TimeoutMs);
     QCOMPARE(int(End), Expected);
 }
 
@@ -78,10 +80,13 @@ void WaitingTest::RunGivesTheWorkersResultOrRethrows()
     TWorkerPool Pool;
     const auto Never = [] { return false; };
     std::thread::id WorkedOn;
-    bool EventDuringWork = false;
-    QTimer::singleShot(10, this, [&EventDuringWork] { EventDuringWork = true; });
-    QVERIFY(Pool.Run(Never, [&WorkedOn](const std::atomic<bool> &) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The work ends once the window's thread has processed an event meanwhile, or gives up.
+    std::atomic<bool> EventDuringWork = false;
+    QTimer::singleShot(0, this, [&EventDuringWork] { EventDuringWork = true; });
+    QVERIFY(Pool.Run(Never, [&WorkedOn, &EventDuringWork](const std::atomic<bool> &) {
+        const auto GiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!EventDuringWork && std::chrono::steady_clock::now() < GiveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         WorkedOn = std::this_thread::get_id();
     }));
     QVERIFY(WorkedOn != std::thread::id());

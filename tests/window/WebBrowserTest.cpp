@@ -599,7 +599,9 @@ void WebBrowserTest::ClosingTheWindowDuringALoadLeavesNoHelper()
 {
     QTemporaryFile Record;
     QVERIFY(Record.open());
-    VerifyChildEndsPromptlyAfterClose({"--close-during-load", Record.fileName()});
+    VerifyChildEndsPromptlyAfterClose({"--close-during-load", Record.fileName()}, [&Record] {
+        return !ReadHelpers(Record.fileName()).isEmpty();
+    });
     const QList<pid_t> Helpers = ReadHelpers(Record.fileName());
     QVERIFY(!Helpers.isEmpty());
     // The helper has ended with the window; the browser's own processes follow it.

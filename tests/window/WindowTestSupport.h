@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QtTest>
 
@@ -21,6 +22,8 @@
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include <unistd.h>
 
 // The view's message after a failed fetch.
 inline const QString FetchFailure =
@@ -210,20 +213,24 @@ inline void VerifyIdle(const TForm1 &Form)
 }
 
 // Closing the window while a handler waits, in a child process of the test (the program's
-// own end): the child says when it closes the window, on the machine's monotonic clock, and
-// the parent sees when the process has ended.
+// own end): the parent tells the child to close once the wait has begun, as the fixture server
+// or the child's own record shows; the child says when it closes the window, on the machine's
+// monotonic clock, and the parent sees when the process has ended.
 inline long long MonotonicMs()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// In the child: Start begins the wait at once, and the window closes 1.5 s later.
+// In the child: Start begins the wait at once, and the window closes when a line arrives on
+// standard input.
 inline int RunAndCloseDuringTheWait(TForm1 &Form, const std::function<void()> &Start)
 {
     Form.show();
     QTimer::singleShot(0, &Form, Start);
-    QTimer::singleShot(1500, &Form, [&Form] {
+    QSocketNotifier Parent(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&Parent, &QSocketNotifier::activated, &Form, [&Form, &Parent] {
+        Parent.setEnabled(false);
         std::printf("close-at %lld\n", MonotonicMs());
         std::fflush(stdout);
         Form.close();
@@ -231,13 +238,17 @@ inline int RunAndCloseDuringTheWait(TForm1 &Form, const std::function<void()> &S
     return QApplication::exec();
 }
 
-// In the parent: runs this test program with Arguments and checks that it ended normally,
-// with status 0, within a second of closing its window.
-inline void VerifyChildEndsPromptlyAfterClose(const QStringList &Arguments)
+// In the parent: runs this test program with Arguments, tells it to close its window once
+// WaitBegan holds, and checks that it ended normally, with status 0, within a second of closing
+// its window.
+inline void VerifyChildEndsPromptlyAfterClose(const QStringList &Arguments,
+                                              const std::function<bool()> &WaitBegan)
 {
     QProcess Child;
     Child.start(QCoreApplication::applicationFilePath(), Arguments);
     QVERIFY(Child.waitForStarted());
+    QVERIFY(QTest::qWaitFor(WaitBegan, 30000));
+    Child.write("close\n");
     QVERIFY(Child.waitForReadyRead(30000));
     const QString Line = QString::fromUtf8(Child.readLine()).trimmed();
     QVERIFY2(Line.startsWith("close-at "), qPrintable(Line));
@@ -281,7 +292,7 @@ inline int FetchAndCloseDuringTheWait(const QString &URL, int argc, char **argv,
 inline void VerifyStalledFetchEndsPromptlyAfterClose(const QString &Option)
 {
     TFixtureServer Server;
-    VerifyChildEndsPromptlyAfterClose(
-        {Option, QString::fromStdString(Server.BaseURL() + "/stall")});
+    VerifyChildEndsPromptlyAfterClose({Option, QString::fromStdString(Server.BaseURL() + "/stall")},
+                                      [&Server] { return RequestCount(Server, "/stall") > 0; });
     QCOMPARE(RequestCount(Server, "/stall"), 1);
 }
