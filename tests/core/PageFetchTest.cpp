@@ -269,22 +269,22 @@ TEST_F(PageFetch, FetchPagesKeepsToTwoAtOnceForAHostAndEndsOnCancel)
     TFixtureServer Other;
     std::atomic<bool> Cancel = false;
     std::vector<std::size_t> Reported;
-    std::size_t SeenWhenOtherEnded = 0;
+    std::promise<void> OtherReported;
     const std::vector<std::string> URLs = {URL("/stall"), URL("/stall"), URL("/stall"),
                                            Other.BaseURL() + "/site/a.html"};
     auto Audit = std::async(std::launch::async, [&] {
         FetchPages(URLs, {.Cancel = &Cancel}, [&](std::size_t Index, TPageOutcome) {
             Reported.push_back(Index);
-            SeenWhenOtherEnded = Server.Requests().size();
+            if (Index == 3)
+                OtherReported.set_value();
         });
     });
-    const TClock::time_point Deadline = TClock::now() + 10s;
-    while ((Server.Requests().size() < 2 || Other.Requests().empty()) && TClock::now() < Deadline)
-        std::this_thread::sleep_for(10ms);
+    // Two stalled answers of one host hold its two places; the other host's page still comes.
+    ASSERT_TRUE(Server.WaitForRequests(2, 10s));
+    ASSERT_EQ(OtherReported.get_future().wait_for(10s), std::future_status::ready);
     Cancel = true;
     ASSERT_EQ(Audit.wait_for(2s), std::future_status::ready);
     EXPECT_EQ(Reported, std::vector<std::size_t>{3});
-    EXPECT_EQ(SeenWhenOtherEnded, 2u);
     EXPECT_EQ(Server.Requests().size(), 2u);
 }
 
