@@ -11,6 +11,7 @@
 #include <QAccessibleValueInterface>
 #include <QMetaEnum>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QtTest>
 

@@ -9,10 +9,11 @@
 
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QtTest>
@@ -66,6 +67,42 @@ QStringList TableRow(const QTableWidget &Table, int Row)
     for (int Column = 0; Column < Table.columnCount(); ++Column)
         Cells << Table.item(Row, Column)->text();
     return Cells;
+}
+
+// The rows of the report's form as they read: a heading or a value that stands alone, or a
+// label and its value.
+QStringList FormRows(const TPageReportWindow &Report)
+{
+    const auto *Form = static_cast<QFormLayout *>(Report.Summary->widget()->layout());
+    QStringList Rows;
+    for (int Row = 0; Row < Form->rowCount(); ++Row) {
+        const auto Text = [&](QFormLayout::ItemRole Role) {
+            const QLayoutItem *Item = Form->itemAt(Row, Role);
+            return Item ? static_cast<const QLabel *>(Item->widget())->text() : QString();
+        };
+        const QString Label = Text(QFormLayout::LabelRole);
+        Rows << (Label.isEmpty() ? Text(QFormLayout::SpanningRole)
+                                 : Label + ' ' + Text(QFormLayout::FieldRole));
+    }
+    return Rows;
+}
+
+// The form's value named Name.
+const QLabel *FormValue(const TPageReportWindow &Report, const QString &Name)
+{
+    for (const QLabel *Label : Report.Summary->widget()->findChildren<QLabel *>())
+        if (Label->accessibleName() == Name)
+            return Label;
+    return nullptr;
+}
+
+// The time of a fetch is the one line that differs from run to run.
+QStringList WithoutTime(QStringList Lines)
+{
+    for (QString &Line : Lines)
+        if (Line.contains("Time to the last byte: "))
+            Line = Line.left(Line.indexOf("Time to the last byte: ") + 23) + "N ms";
+    return Lines;
 }
 
 } // namespace
@@ -219,31 +256,72 @@ void PageReportTest::ReportShowsHopsHeadersAndFacts()
 
     TPageReportWindow *Report = OpenReportByKey(Form);
     QVERIFY(Report && Report->isVisible());
-    const QStringList Lines = Report->Summary->toPlainText().split('\n');
-    const QStringList Expected = {
-        QString::fromStdString("Asked: " + Base + "/facts/start"),
-        "Command: Get meta tags, following redirects (HTTPS where the site uses it)",
-        QString::fromStdString("  1. 301 " + Base + "/facts/start  Location: /facts/end.html"),
-        QString::fromStdString("  2. 200 " + Base + "/facts/end.html"),
-        QString::fromStdString("Final URL: " + Base + "/facts/end.html"),
-        "  Content-Type: text/html; charset=utf-8",
-        QStringLiteral("  Content-Length: %1").arg(FactsPage.size()),
-        "  Server: fixture",
-        "  X-Robots-Tag: noarchive",
-        QString::fromUtf8("  Title: Café & Bar"),
-        QString::fromUtf8("  Meta description (18 characters): Fresh café in town"),
-        "  Meta keywords: (none)",
-        "  Meta robots: noindex, follow",
-        "  Canonical link: https://example.com/cafe",
-        QString::fromUtf8("  og:title: Café"),
-        "  og:description: (none)",
-        "    de https://example.com/de/cafe",
-        "  Declared charset: utf-8",
-        "  H1 elements: 2",
-    };
-    for (const QString &Line : Expected)
-        QVERIFY2(Lines.contains(Line), qPrintable(Line + "\nnot in\n" + Lines.join('\n')));
-    QVERIFY(!Lines.filter("Outcome:").size());
+    const QString Start = QString::fromStdString(Base + "/facts/start");
+    const QString End = QString::fromStdString(Base + "/facts/end.html");
+    QCOMPARE(WithoutTime(FormRows(*Report)),
+             QStringList({"Fetch",
+                          "Asked: " + Start,
+                          "Command: Get meta tags, following redirects (HTTPS where the site "
+                          "uses it)",
+                          "Answers:",
+                          "1. 301 " + Start + "  Location: /facts/end.html",
+                          "2. 200 " + End,
+                          "Final URL: " + End,
+                          "Time to the last byte: N ms",
+                          "Size: 443 bytes",
+                          "Page",
+                          "Indexable: no: noindex in the meta robots; canonical to "
+                          "https://example.com/cafe",
+                          "Title",
+                          QString::fromUtf8("Title: Café & Bar"),
+                          "Title width: 10 characters, 98 px",
+                          "Description",
+                          QString::fromUtf8("Meta description (18 characters): Fresh café in town"),
+                          "Description width: 18 characters, 114 px",
+                          "Canonical",
+                          "Canonical: https://example.com/cafe (another page)",
+                          "Canonical link: https://example.com/cafe",
+                          "Robots",
+                          "Meta robots: noindex, follow",
+                          "Robots header (X-Robots-Tag): noarchive",
+                          "hreflang",
+                          "hreflang alternates:",
+                          "de https://example.com/de/cafe",
+                          "Open Graph and Twitter card",
+                          QString::fromUtf8("og:title: Café"),
+                          "og:description: (none)",
+                          "Open Graph:",
+                          QString::fromUtf8("og:title Café"),
+                          "Twitter card: (none)",
+                          "Headings",
+                          "H1 elements: 2 (more than one)",
+                          "Headings (H1 to H3, at most 100):",
+                          "H1 One",
+                          "H1 Two",
+                          "Structured data",
+                          "Structured data (JSON-LD @type): none",
+                          "Other",
+                          "Meta keywords: (none)",
+                          "Declared charset: utf-8",
+                          "Meta tags: 5 (in the table of meta tags)"}));
+    // A marked value is drawn in another colour, with its reason as its tooltip.
+    const QLabel *Indexable = FormValue(*Report, "Indexable");
+    QVERIFY(Indexable);
+    QCOMPARE(Indexable->toolTip(),
+             "noindex in the meta robots; canonical to https://example.com/cafe");
+    QCOMPARE(FormValue(*Report, "H1 elements")->toolTip(), "more than one");
+    const QLabel *Title = FormValue(*Report, "Title");
+    QCOMPARE(Title->toolTip(), QString());
+    QVERIFY(Indexable->palette().color(QPalette::WindowText) !=
+            Title->palette().color(QPalette::WindowText));
+    QCOMPARE(Title->textFormat(), Qt::PlainText);
+
+    QCOMPARE(Report->Headers->rowCount(), 4);
+    QCOMPARE(TableRow(*Report->Headers, 0),
+             QStringList({"Content-Type", "text/html; charset=utf-8"}));
+    QCOMPARE(TableRow(*Report->Headers, 1), QStringList({"Content-Length", "443"}));
+    QCOMPARE(TableRow(*Report->Headers, 2), QStringList({"X-Robots-Tag", "noarchive"}));
+    QCOMPARE(TableRow(*Report->Headers, 3), QStringList({"Server", "fixture"}));
 
     const QTableWidget &Table = *Report->MetaTags;
     QCOMPARE(Table.rowCount(), 5);
@@ -253,15 +331,60 @@ void PageReportTest::ReportShowsHopsHeadersAndFacts()
     QCOMPARE(TableRow(Table, 4), QStringList({"", "", "", "", "name", "tab\there"}));
 
     Report->CopyAll->click();
-    const QString Copied = QApplication::clipboard()->text();
-    QVERIFY(Copied.startsWith(Report->Summary->toPlainText() + "\n\n"));
-    QVERIFY(Copied.endsWith("name\tproperty\thttp-equiv\tcharset\titemprop\tcontent\n"
-                            "\t\t\tutf-8\t\t\n"
-                            "Description\t\t\t\t\t" +
-                            QString::fromUtf8("Fresh café in town\n") +
-                            "robots\t\t\t\t\tnoindex, follow\n"
-                            "\tog:title\t\t\t\t" +
-                            QString::fromUtf8("Café\n") + "\t\t\t\tname\ttab here\n"));
+    QCOMPARE(WithoutTime(QApplication::clipboard()->text().split('\n')),
+             QStringList({"Preview:",
+                          "  Site: 127.0.0.1",
+                          QString::fromUtf8("  Breadcrumb: http://127.0.0.1 › facts › end.html"),
+                          QString::fromUtf8("  Title: Café & Bar"),
+                          QString::fromUtf8("  Description: Fresh café in town"),
+                          "Asked: " + Start,
+                          "Command: Get meta tags, following redirects (HTTPS where the site "
+                          "uses it)",
+                          "Answers:",
+                          "  1. 301 " + Start + "  Location: /facts/end.html",
+                          "  2. 200 " + End,
+                          "Final URL: " + End,
+                          "Time to the last byte: N ms",
+                          "Size: 443 bytes",
+                          "Headers:",
+                          "  Content-Type: text/html; charset=utf-8",
+                          "  Content-Length: 443",
+                          "  X-Robots-Tag: noarchive",
+                          "  Server: fixture",
+                          "Page:",
+                          "  Indexable: no: noindex in the meta robots; canonical to "
+                          "https://example.com/cafe",
+                          QString::fromUtf8("  Title: Café & Bar"),
+                          "  Title width: 10 characters, 98 px",
+                          QString::fromUtf8("  Meta description (18 characters): Fresh café in town"),
+                          "  Description width: 18 characters, 114 px",
+                          "  Canonical: https://example.com/cafe (another page)",
+                          "  Canonical link: https://example.com/cafe",
+                          "  Meta robots: noindex, follow",
+                          "  Robots header (X-Robots-Tag): noarchive",
+                          "  hreflang alternates:",
+                          "    de https://example.com/de/cafe",
+                          QString::fromUtf8("  og:title: Café"),
+                          "  og:description: (none)",
+                          "  Open Graph:",
+                          QString::fromUtf8("    og:title Café"),
+                          "  Twitter card: (none)",
+                          "  H1 elements: 2 (more than one)",
+                          "  Headings (H1 to H3, at most 100):",
+                          "    H1 One",
+                          "    H1 Two",
+                          "  Structured data (JSON-LD @type): none",
+                          "  Meta keywords: (none)",
+                          "  Declared charset: utf-8",
+                          "  Meta tags: 5 (in the table of meta tags)",
+                          "",
+                          "name\tproperty\thttp-equiv\tcharset\titemprop\tcontent",
+                          "\t\t\tutf-8\t\t",
+                          QString::fromUtf8("Description\t\t\t\t\tFresh café in town"),
+                          "robots\t\t\t\t\tnoindex, follow",
+                          QString::fromUtf8("\tog:title\t\t\t\tCafé"),
+                          "\t\t\t\tname\ttab here",
+                          ""}));
 }
 
 void PageReportTest::ReportOfThePlainGetAndOfAFailure()
@@ -275,7 +398,7 @@ void PageReportTest::ReportOfThePlainGetAndOfAFailure()
     ClickRow(Form, 0);
     TPageReportWindow *Report = OpenReportByKey(Form);
     QVERIFY(Report);
-    QString Text = Report->Summary->toPlainText();
+    QString Text = Report->AllText();
     QVERIFY2(Text.contains(QString::fromStdString("Command: Get meta tags\n"
                                                   "Answers:\n  1. 200 " +
                                                   Site +
@@ -289,7 +412,7 @@ void PageReportTest::ReportOfThePlainGetAndOfAFailure()
     // The open report follows the selection's fetch.
     ClickRow(Form, 1);
     QTest::keyClick(&Form, Qt::Key_I, Qt::ControlModifier);
-    Text = Report->Summary->toPlainText();
+    Text = Report->AllText();
     QVERIFY2(Text.contains(QString::fromStdString("  1. 403 " + Challenge + "\n")),
              qPrintable(Text));
     QVERIFY(Text.contains("  Server: cloudflare\n  cf-mitigated: challenge\n"));
@@ -316,7 +439,7 @@ void PageReportTest::PlainClickReportsTheHeaderItReadAndAPreview()
 
     TPageReportWindow *Report = OpenReportByKey(Form);
     QVERIFY(Report);
-    const QString Text = Report->Summary->toPlainText();
+    const QString Text = Report->AllText();
     const QString Expected = QString::fromStdString(
         "Answers:\n  1. 200 " + URL + "\nFinal URL: " + URL +
         "\nStatus line: HTTP/1.1 200 Fine\nSize: " + std::to_string(Page.size()) +
@@ -324,10 +447,20 @@ void PageReportTest::PlainClickReportsTheHeaderItReadAndAPreview()
         "  Content-Length: " +
         std::to_string(Page.size()) +
         "\nPage:\n  Indexable: no: noindex in the X-Robots-Tag header\n"
+        "  Title: A title about metal music far too long for the single line that a result "
+        "gives it\n"
         "  Title width: 81 characters, 656 px (past the 580 px a result shows: cut)\n"
+        "  Meta description (6 characters): Short.\n"
         "  Description width: 6 characters, 37 px\n"
-        "  Robots header (X-Robots-Tag): noindex\n  Canonical: none\n");
+        "  Canonical: none\n  Canonical link: (none)\n"
+        "  Meta robots: (none)\n  Robots header (X-Robots-Tag): noindex\n");
     QVERIFY2(Text.contains(Expected), qPrintable(Text));
+    const QLabel *Width = FormValue(*Report, "Title width");
+    QCOMPARE(Width->text(), "81 characters, 656 px (past the 580 px a result shows: cut)");
+    QCOMPARE(Width->toolTip(), "past the 580 px a result shows: cut");
+    QCOMPARE(FormValue(*Report, "Robots header (X-Robots-Tag)")->text(), "noindex");
+    QCOMPARE(FormValue(*Report, "Status line")->text(), "HTTP/1.1 200 Fine");
+    QCOMPARE(TableRow(*Report->Headers, 0), QStringList({"content-TYPE", "text/html"}));
     QVERIFY2(Text.contains("  Headings (H1 to H3, at most 100):\n    H1 Metal\n      H2 Guitars\n"
                            "        H3 Strings\n"),
              qPrintable(Text));
@@ -375,12 +508,12 @@ void PageReportTest::URLDialogRefusesBadInputAndReportsOnAGoodOne()
                                      "host and its characters."}));
     auto *Report = Form.findChild<TPageReportWindow *>(QStringLiteral("PageReport"));
     QVERIFY(Report && Report->isVisible());
-    if (!Report->Summary->toPlainText().contains("Title:")) {
+    if (!Report->AllText().contains("  Title: Fixture Site\n")) {
         QSignalSpy Shown(Report, &TPageReportWindow::Shown);
         QVERIFY(Shown.wait(10000));
     }
-    const QString Text = Report->Summary->toPlainText();
-    QVERIFY2(Text.startsWith("Asked: " + Good +
+    const QString Text = Report->AllText();
+    QVERIFY2(Text.contains("\nAsked: " + Good +
                              "\nCommand: Get meta tags, following redirects (HTTPS where the "
                              "site uses it)\n"),
              qPrintable(Text));
@@ -407,7 +540,7 @@ void PageReportTest::FactsOfALongPageComeFromItsStart()
 
     TPageReportWindow *Report = OpenReportByKey(Form);
     QVERIFY(Report);
-    const QString Text = Report->Summary->toPlainText();
+    const QString Text = Report->AllText();
     // Six "<" before the divs, so the part ends before the 4091st div.
     const std::size_t Read = Head + (4096 - 6) * std::strlen("<div>");
     QVERIFY2(Text.contains(QStringLiteral("  The page has %1 bytes; these facts come from its "
@@ -448,7 +581,7 @@ void PageReportTest::RowMenuRunsTheCommands()
     TPageReportWindow *Report = nullptr;
     QTRY_VERIFY((Report = Form.findChild<TPageReportWindow *>(QStringLiteral("PageReport"))));
     QTRY_VERIFY(Report->isVisible());
-    QVERIFY(Report->Summary->toPlainText().contains(
+    QVERIFY(Report->AllText().contains(
         QString::fromStdString("  1. 302 " + URL + "  Location: /site/meta.html\n")));
 }
 

@@ -351,8 +351,8 @@ void RankingTest::ReportFetchesATargetTheListDoesNotHold()
     QTRY_COMPARE(Form.RichEdit1->toPlainText(), SitePageTags);
     QTRY_VERIFY(Shown(Form.findChild<TPageReportWindow *>()));
     TPageReportWindow *Page = Form.findChild<TPageReportWindow *>();
-    QVERIFY2(Page->Summary->toPlainText().contains(Target),
-             qPrintable(Page->Summary->toPlainText()));
+    QVERIFY2(Page->AllText().contains(Target),
+             qPrintable(Page->AllText()));
 
     // Its page report again from the menu, once the window is gone.
     Page->close();

@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -147,6 +148,7 @@ void ReportWindowFrameTest::PageReportCopiesTheSelectedRows()
     QVERIFY(Report);
     QTRY_VERIFY(Report->isActiveWindow());
     QTableWidget *Table = Report->MetaTags;
+    Report->Parts->setCurrentWidget(Table);
     Table->setFocus();
     // Nothing selected: the clipboard keeps what it held.
     QApplication::clipboard()->setText(QStringLiteral("held"));

@@ -227,7 +227,7 @@ bool TPageInspections::RenderInReport(bool Phone)
     const QTreeWidgetItem *Row = SelectedRow();
     if (!FReportWindow || !Row)
         return true;
-    FReportWindow->Rendering->Render(Phone);
+    FReportWindow->Render(Phone);
     const std::shared_ptr<const TInspection> Fetched = Of(*Row);
     return Fetched && Fetched->PageArrived;
 }

@@ -1,7 +1,6 @@
 #include "PageReportWindow.h"
 
 #include "AuditRun.h"
-#include "PageAudit.h"
 #include "PageInspection.h"
 #include "RenderComparison.h"
 #include "ReportWindowFrame.h"
@@ -11,14 +10,17 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QPlainTextEdit>
+#include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <string_view>
+#include <algorithm>
 
 namespace {
 
@@ -26,185 +28,105 @@ const QStringList TableHeader = {QStringLiteral("name"),       QStringLiteral("p
                                  QStringLiteral("http-equiv"), QStringLiteral("charset"),
                                  QStringLiteral("itemprop"),   QStringLiteral("content")};
 
-// A value from the web on one line of the report.
-QString OneLine(std::string_view Value)
+// A marked value, readable on the form's light background.
+const QColor MarkColour(0xb3, 0x26, 0x1e);
+// Of an indented line that stands alone, per level below the first.
+constexpr int IndentPixels = 16;
+
+// The preview's texts as the lines of "Copy all".
+TReportSection PreviewSection(const TSnippetPreview &Preview)
 {
-    QString Text = QString::fromUtf8(Value.data(), qsizetype(Value.size()));
-    for (QChar &Character : Text)
-        if (Character.category() == QChar::Other_Control)
-            Character = u' ';
-    return Text;
+    return {QStringLiteral("Preview"),
+            {TReportLine{0, QStringLiteral("Preview")},
+             TReportLine{1, QStringLiteral("Site"), Preview.Site()},
+             TReportLine{1, QStringLiteral("Breadcrumb"), Preview.ShownBreadcrumb()},
+             TReportLine{1, QStringLiteral("Title"), Preview.ShownTitle()},
+             TReportLine{1, QStringLiteral("Description"), Preview.ShownDescription()}}};
 }
 
-QString ValueOrNone(std::string_view Value)
+QLabel *ValueLabel(const TReportLine &Line, const QString &Name)
 {
-    return Value.empty() ? QStringLiteral("(none)") : OneLine(Value);
-}
-
-void AddAnswer(QStringList &Lines, const TInspection &Inspection)
-{
-    Lines << QStringLiteral("Answers:");
-    for (std::size_t I = 0; I < Inspection.Hops.size(); ++I) {
-        const THop &Hop = Inspection.Hops[I];
-        QString Line =
-            QStringLiteral("  %1. %2 %3").arg(I + 1).arg(Hop.Status).arg(OneLine(Hop.URL));
-        if (!Hop.Location.empty())
-            Line += QStringLiteral("  Location: ") + OneLine(Hop.Location);
-        if (Hop.Downgrade)
-            Line += QStringLiteral("  (a downgrade from https to http)");
-        Lines << Line;
+    auto *Value = new QLabel(Line.Value);
+    Value->setTextFormat(Qt::PlainText);
+    Value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Value->setWordWrap(true);
+    Value->setAccessibleName(Name);
+    if (!Line.Mark.isEmpty()) {
+        QPalette Marked = Value->palette();
+        Marked.setColor(QPalette::WindowText, MarkColour);
+        Value->setPalette(Marked);
+        Value->setToolTip(PlainToolTip(Line.Mark.toStdString()));
     }
-    if (Inspection.Hops.empty())
-        Lines << QStringLiteral("  (none)");
-    Lines << QStringLiteral("Final URL: ") + ValueOrNone(Inspection.FinalURL);
-    if (!Inspection.StatusLine.empty())
-        Lines << QStringLiteral("Status line: ") + OneLine(Inspection.StatusLine);
-    if (Inspection.Milliseconds >= 0)
-        Lines << QStringLiteral("Time to the last byte: %1 ms").arg(Inspection.Milliseconds);
-    if (Inspection.PageArrived)
-        Lines << QStringLiteral("Size: %1 bytes").arg(Inspection.BodyBytes);
-    Lines << QStringLiteral("Headers:");
-    for (const auto &[Name, Value] : Inspection.HeaderFields)
-        Lines << QStringLiteral("  ") + OneLine(Name) + QStringLiteral(": ") + OneLine(Value);
-    if (Inspection.HeaderFields.empty())
-        Lines << QStringLiteral("  (none read)");
+    return Value;
 }
 
-// A title's or a description's width as a result measures it, and whether it is cut there.
-QString WidthLine(const QString &What, int Characters, int Pixels, int Limit)
+// The form of every section but the headers, which have a table of their own.
+QWidget *FactsForm(const QList<TReportSection> &Sections)
 {
-    return QStringLiteral("  %1 width: %2 characters, %3 px%4")
-        .arg(What)
-        .arg(Characters)
-        .arg(Pixels)
-        .arg(Pixels > Limit    ? QStringLiteral(" (past the %1 px a result shows: cut)").arg(Limit)
-             : Characters == 0 ? QStringLiteral(" (missing)")
-                               : QString());
-}
-
-void AddVerdicts(QStringList &Lines, const TInspection &Inspection)
-{
-    const TPageFacts &Facts = Inspection.Facts;
-    const int Status = Inspection.Hops.empty() ? 0 : Inspection.Hops.back().Status;
-    const std::string Reasons =
-        NotIndexableReasons(Status, Inspection.Headers, Facts, Inspection.FinalURL);
-    Lines << QStringLiteral("  Indexable: ") + (Reasons.empty()
-                                                    ? QStringLiteral("yes")
-                                                    : QStringLiteral("no: ") + OneLine(Reasons));
-    const QString Title = OneLine(Facts.Title), Description = OneLine(Facts.Description);
-    Lines << WidthLine(QStringLiteral("Title"), int(Title.toUcs4().size()), TitlePixels(Title),
-                       TitlePixelLimit)
-          << WidthLine(QStringLiteral("Description"), int(Description.toUcs4().size()),
-                       DescriptionPixels(Description), DescriptionPixelLimit);
-    QString RobotsHeader;
-    for (const auto &[Name, Value] : Inspection.Headers)
-        if (Name == "x-robots-tag")
-            RobotsHeader +=
-                (RobotsHeader.isEmpty() ? QString() : QStringLiteral(", ")) + OneLine(Value);
-    Lines << QStringLiteral("  Robots header (X-Robots-Tag): ") +
-                 (RobotsHeader.isEmpty() ? QStringLiteral("(none)") : RobotsHeader)
-          << QStringLiteral("  Canonical: ") +
-                 OneLine(CanonicalText(Facts.Canonical, Inspection.FinalURL));
-}
-
-// A heading line of the list of (name, value) pairs, each indented under it.
-void AddPairs(QStringList &Lines, const QString &Title,
-              const std::vector<std::pair<std::string, std::string>> &Pairs)
-{
-    Lines << QStringLiteral("  ") + Title + (Pairs.empty() ? QStringLiteral(" (none)") : QString());
-    for (const auto &[Name, Value] : Pairs)
-        Lines << QStringLiteral("    ") + ValueOrNone(Name) + QStringLiteral(" ") + OneLine(Value);
-}
-
-void AddOutline(QStringList &Lines, const TPageFacts &Facts)
-{
-    Lines << QStringLiteral("  Headings (H1 to H3, at most %1):").arg(HeadingLimit) +
-                 (Facts.Headings.empty() ? QStringLiteral(" (none)") : QString());
-    for (const THeading &Heading : Facts.Headings)
-        Lines << QString(2 + 2 * Heading.Level, u' ') + QStringLiteral("H%1 ").arg(Heading.Level) +
-                     OneLine(Heading.Text);
-}
-
-void AddStructuredData(QStringList &Lines, const TPageFacts &Facts)
-{
-    Lines << QStringLiteral("  Structured data (JSON-LD @type): ") +
-                 OneLine(StructuredDataText(Facts));
-    for (const std::string &Error : Facts.StructuredDataErrors)
-        Lines << QStringLiteral("    ") + OneLine(Error);
-}
-
-void AddFacts(QStringList &Lines, const TInspection &Inspection)
-{
-    const TPageFacts &Facts = Inspection.Facts;
-    if (!Inspection.FactsFailure.empty()) {
-        Lines << QStringLiteral("Page: ") + OneLine(Inspection.FactsFailure);
-        return;
+    auto *Form = new QWidget;
+    auto *Layout = new QFormLayout(Form);
+    Layout->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    Layout->setRowWrapPolicy(QFormLayout::DontWrapRows);
+    for (const TReportSection &Section : Sections) {
+        if (Section.Title == HeadersSection)
+            continue;
+        auto *Heading = new QLabel(Section.Title);
+        QFont Bold = Heading->font();
+        Bold.setBold(true);
+        Heading->setFont(Bold);
+        Heading->setContentsMargins(0, Layout->rowCount() ? 6 : 0, 0, 0);
+        Layout->addRow(Heading);
+        for (const TReportLine &Line : Section.Lines) {
+            if (Line.Label == Section.Title && Line.Value.isEmpty())
+                continue; // the section's heading says it
+            if (Line.Label.isEmpty()) {
+                QLabel *Value = ValueLabel(Line, Section.Title);
+                Value->setContentsMargins(IndentPixels * std::max(0, Line.Indent - 1), 0, 0, 0);
+                Layout->addRow(Value);
+            } else if (Line.Value.isEmpty()) {
+                Layout->addRow(new QLabel(Line.Label + u':'));
+            } else {
+                QLabel *Value = ValueLabel(Line, Line.Label);
+                auto *Label = new QLabel(Line.Label + u':');
+                Label->setBuddy(Value);
+                Layout->addRow(Label, Value);
+            }
+        }
     }
-    const QString Description = OneLine(Facts.Description);
-    Lines << QStringLiteral("Page:");
-    AddVerdicts(Lines, Inspection);
-    Lines
-        << QStringLiteral("  Title: ") + ValueOrNone(Facts.Title)
-        << QStringLiteral("  Meta description (%1 characters): ").arg(Description.toUcs4().size()) +
-               ValueOrNone(Facts.Description)
-        << QStringLiteral("  Meta keywords: ") + ValueOrNone(Facts.Keywords)
-        << QStringLiteral("  Meta robots: ") + ValueOrNone(Facts.Robots)
-        << QStringLiteral("  Canonical link: ") + ValueOrNone(Facts.Canonical)
-        << QStringLiteral("  og:title: ") + ValueOrNone(Facts.OGTitle)
-        << QStringLiteral("  og:description: ") + ValueOrNone(Facts.OGDescription);
-    AddPairs(Lines, QStringLiteral("hreflang alternates:"), Facts.HrefLang);
-    AddPairs(Lines, QStringLiteral("Open Graph:"), Facts.OpenGraph);
-    AddPairs(Lines, QStringLiteral("Twitter card:"), Facts.TwitterCard);
-    Lines << QStringLiteral("  Declared charset: ") + ValueOrNone(Facts.Charset)
-          << QStringLiteral("  H1 elements: %1").arg(Facts.H1Count);
-    AddOutline(Lines, Facts);
-    AddStructuredData(Lines, Facts);
-    Lines << QStringLiteral("  Meta tags: %1 (in the table below)").arg(Facts.MetaTags.size());
-    if (Inspection.FactsBytes < Inspection.BodyBytes)
-        Lines << QStringLiteral("  The page has %1 bytes; these facts come from its first %2 "
-                                "(at most %3 tags and %4 MiB).")
-                     .arg(Inspection.BodyBytes)
-                     .arg(Inspection.FactsBytes)
-                     .arg(PageFactsTagLimit)
-                     .arg(PageFactsLimit / (1024 * 1024));
+    return Form;
 }
 
-QString ReportText(const QString &RowURL, const TInspection *Inspection)
+QTableWidget *ReportTable(const QStringList &Header, const QString &Name, QWidget *Parent)
 {
-    if (RowURL.isEmpty())
-        return QStringLiteral("No row of the result list is selected.");
-    if (!Inspection)
-        return OneLine(RowURL.toStdString()) +
-               QStringLiteral("\nNot fetched yet: click the row, or choose \"") +
-               CommandName(TFetchCommand::HTTPSMetaTags) + QStringLiteral("\" in its menu.");
-    QStringList Lines;
-    Lines << QStringLiteral("Asked: ") + OneLine(Inspection->URL)
-          << QStringLiteral("Command: ") + CommandName(Inspection->Command);
-    AddAnswer(Lines, *Inspection);
-    if (!Inspection->Failure.empty())
-        Lines << QStringLiteral("Outcome: ") + OneLine(Inspection->Failure);
-    if (Inspection->PageArrived)
-        AddFacts(Lines, *Inspection);
-    return Lines.join(u'\n');
+    auto *Table = new QTableWidget(0, int(Header.size()), Parent);
+    Table->setAccessibleName(Name);
+    Table->setHorizontalHeaderLabels(Header);
+    Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Table->horizontalHeader()->setStretchLastSection(true);
+    return Table;
 }
 
 } // namespace
 
 TPageReportWindow::TPageReportWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 {
-    SetUpReportWindow(*this, QStringLiteral("Page report - Sorvane"), QSize(720, 560));
+    SetUpReportWindow(*this, QStringLiteral("Page report - Sorvane"), QSize(720, 600));
     setObjectName(QStringLiteral("PageReport"));
     Preview = new TSnippetPreview(this);
-    Summary = new QPlainTextEdit(this);
+    Summary = new QScrollArea(this);
     Summary->setAccessibleName(QStringLiteral("Summary"));
-    Summary->setReadOnly(true);
-    Summary->setLineWrapMode(QPlainTextEdit::NoWrap);
-    MetaTags = new QTableWidget(0, int(TableHeader.size()), this);
-    MetaTags->setAccessibleName(QStringLiteral("Meta tags"));
-    MetaTags->setHorizontalHeaderLabels(TableHeader);
-    MetaTags->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    MetaTags->setSelectionBehavior(QAbstractItemView::SelectRows);
-    MetaTags->horizontalHeader()->setStretchLastSection(true);
+    Summary->setWidgetResizable(true);
+    Headers = ReportTable({QStringLiteral("Header"), QStringLiteral("Value")},
+                          QStringLiteral("Headers"), this);
+    MetaTags = ReportTable(TableHeader, QStringLiteral("Meta tags"), this);
+    Rendering = new TRenderComparison([this] { return PageLoaderOf(*this); }, this);
+    Parts = new QTabWidget(this);
+    Parts->setAccessibleName(QStringLiteral("Parts of the report"));
+    Parts->addTab(Summary, QStringLiteral("Facts"));
+    Parts->addTab(Headers, QStringLiteral("Headers"));
+    Parts->addTab(MetaTags, QStringLiteral("Meta tags"));
+    Parts->addTab(Rendering, QStringLiteral("Rendered"));
     CopyAll = new QPushButton(QStringLiteral("Copy all"), this);
     connect(CopyAll, &QPushButton::clicked, this,
             [this] { QApplication::clipboard()->setText(AllText()); });
@@ -212,20 +134,34 @@ TPageReportWindow::TPageReportWindow(QWidget *parent) : QWidget(parent, Qt::Wind
     auto *Buttons = new QHBoxLayout;
     Buttons->addStretch();
     Buttons->addWidget(CopyAll);
-    Rendering = new TRenderComparison([this] { return PageLoaderOf(*this); }, this);
     AddCloseButton(*this, *Buttons);
     auto *Layout = new QVBoxLayout(this);
     Layout->addWidget(Preview);
-    Layout->addWidget(Summary, 3);
-    Layout->addWidget(MetaTags, 2);
-    Layout->addWidget(Rendering, 2);
+    Layout->addWidget(Parts, 1);
     Layout->addLayout(Buttons);
+}
+
+void TPageReportWindow::ShowSections(QList<TReportSection> Sections)
+{
+    FSections = std::move(Sections);
+    Summary->setWidget(FactsForm(FSections));
+    Headers->setRowCount(0);
+    for (const TReportSection &Section : FSections)
+        if (Section.Title == HeadersSection)
+            for (const TReportLine &Line : Section.Lines) {
+                if (Line.Label.isEmpty() || Line.Value.isEmpty())
+                    continue; // the heading, or the line that says there are none
+                const int Row = Headers->rowCount();
+                Headers->insertRow(Row);
+                Headers->setItem(Row, 0, new QTableWidgetItem(Line.Label));
+                Headers->setItem(Row, 1, new QTableWidgetItem(Line.Value));
+            }
 }
 
 void TPageReportWindow::ShowInspection(const QString &RowURL,
                                        std::shared_ptr<const TInspection> Inspection)
 {
-    Summary->setPlainText(ReportText(RowURL, Inspection.get()));
+    ShowSections(ReportSections(RowURL, Inspection.get()));
     Rendering->SetServed(RowURL, Inspection);
     MetaTags->setRowCount(0);
     Preview->setVisible(Inspection && Inspection->PageArrived);
@@ -247,7 +183,7 @@ void TPageReportWindow::ShowInspection(const QString &RowURL,
 void TPageReportWindow::FetchAndShow(const QString &URL, const std::string &CAFile)
 {
     delete FRun;
-    Summary->setPlainText(OneLine(URL.toStdString()) + QStringLiteral("\nFetching..."));
+    ShowSections(FetchingSections(URL));
     MetaTags->setRowCount(0);
     Preview->hide();
     FRun = new TAuditRun({URL.toStdString()}, CAFile, this);
@@ -258,9 +194,17 @@ void TPageReportWindow::FetchAndShow(const QString &URL, const std::string &CAFi
             });
 }
 
+void TPageReportWindow::Render(bool Phone)
+{
+    Parts->setCurrentWidget(Rendering);
+    Rendering->Render(Phone);
+}
+
 QString TPageReportWindow::AllText() const
 {
-    QString Text = Summary->toPlainText() + QStringLiteral("\n\n") + TabSeparatedTable(*MetaTags);
+    QString Text = SectionsText(FSections) + QStringLiteral("\n\n") + TabSeparatedTable(*MetaTags);
+    if (!Preview->isHidden())
+        Text = SectionsText({PreviewSection(*Preview)}) + u'\n' + Text;
     const QString Rendered = Rendering->AllText();
     if (!Rendered.isEmpty())
         Text += u'\n' + Rendered;

@@ -62,6 +62,16 @@ void TSnippetPreview::ShowPage(const QString &URL, const QString &Title, const Q
     update();
 }
 
+QString TSnippetPreview::Site() const
+{
+    return QUrl(FURL).host();
+}
+
+QString TSnippetPreview::ShownBreadcrumb() const
+{
+    return Breadcrumb(QUrl(FURL));
+}
+
 QString TSnippetPreview::ShownTitle() const
 {
     return QFontMetrics(ResultFont(TitleSize)).elidedText(FTitle, Qt::ElideRight, TitlePixelLimit);
@@ -81,7 +91,6 @@ QSize TSnippetPreview::sizeHint() const
 void TSnippetPreview::paintEvent(QPaintEvent *)
 {
     QPainter Painter(this);
-    const QUrl Address(FURL);
     int Top = 8;
     const auto Line = [&](int PixelSize, const QColor &Colour, const QString &Text, int Flags) {
         const QFont Font = ResultFont(PixelSize);
@@ -92,8 +101,8 @@ void TSnippetPreview::paintEvent(QPaintEvent *)
         Painter.drawText(Box, Flags, Text);
         Top = Box.bottom() + 4;
     };
-    Line(SiteSize, SiteColour, Address.host(), Qt::AlignLeft);
-    Line(BreadcrumbSize, TextGrey, Breadcrumb(Address), Qt::AlignLeft);
+    Line(SiteSize, SiteColour, Site(), Qt::AlignLeft);
+    Line(BreadcrumbSize, TextGrey, ShownBreadcrumb(), Qt::AlignLeft);
     Line(TitleSize, TitleBlue, ShownTitle(), Qt::AlignLeft);
     Line(DescriptionSize, TextGrey, ShownDescription(), Qt::AlignLeft | Qt::TextWordWrap);
 }

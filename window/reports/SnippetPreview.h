@@ -26,6 +26,9 @@ public:
     void ShowPage(const QString &URL, const QString &Title, const QString &Description);
 
     QString URL() const { return FURL; }
+    // The site's name and the breadcrumb URL under it, as the result shows them.
+    QString Site() const;
+    QString ShownBreadcrumb() const;
     // The title and the description as the result shows them, cut where it cuts them.
     QString ShownTitle() const;
     QString ShownDescription() const;
