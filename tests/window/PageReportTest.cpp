@@ -69,8 +69,8 @@ QStringList TableRow(const QTableWidget &Table, int Row)
     return Cells;
 }
 
-// The rows of the report's form as they read: a heading or a value that stands alone, or a
-// label and its value.
+// The rows of the report's form as they read: a heading, a label or a value alone, or a label
+// and its value.
 QStringList FormRows(const TPageReportWindow &Report)
 {
     const auto *Form = static_cast<QFormLayout *>(Report.Summary->widget()->layout());
@@ -80,9 +80,10 @@ QStringList FormRows(const TPageReportWindow &Report)
             const QLayoutItem *Item = Form->itemAt(Row, Role);
             return Item ? static_cast<const QLabel *>(Item->widget())->text() : QString();
         };
-        const QString Label = Text(QFormLayout::LabelRole);
-        Rows << (Label.isEmpty() ? Text(QFormLayout::SpanningRole)
-                                 : Label + ' ' + Text(QFormLayout::FieldRole));
+        const QString Label = Text(QFormLayout::LabelRole), Field = Text(QFormLayout::FieldRole);
+        Rows << (Label.isEmpty() && Field.isEmpty() ? Text(QFormLayout::SpanningRole)
+                 : Label.isEmpty() || Field.isEmpty() ? Label + Field
+                                                      : Label + ' ' + Field);
     }
     return Rows;
 }

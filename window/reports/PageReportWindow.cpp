@@ -30,7 +30,7 @@ const QStringList TableHeader = {QStringLiteral("name"),       QStringLiteral("p
 
 // A marked value, readable on the form's light background.
 const QColor MarkColour(0xb3, 0x26, 0x1e);
-// Of an indented line that stands alone, per level below the first.
+// Of a line that stands alone, per level below the lines it belongs to.
 constexpr int IndentPixels = 16;
 
 // The preview's texts as the lines of "Copy all".
@@ -49,7 +49,6 @@ QLabel *ValueLabel(const TReportLine &Line, const QString &Name)
     auto *Value = new QLabel(Line.Value);
     Value->setTextFormat(Qt::PlainText);
     Value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    Value->setWordWrap(true);
     Value->setAccessibleName(Name);
     if (!Line.Mark.isEmpty()) {
         QPalette Marked = Value->palette();
@@ -79,12 +78,14 @@ QWidget *FactsForm(const QList<TReportSection> &Sections)
         for (const TReportLine &Line : Section.Lines) {
             if (Line.Label == Section.Title && Line.Value.isEmpty())
                 continue; // the section's heading says it
+            // A line that stands alone belongs to the heading above it, so it stands in the
+            // column of values, indented as deep as it lies below that heading.
             if (Line.Label.isEmpty()) {
                 QLabel *Value = ValueLabel(Line, Section.Title);
-                Value->setContentsMargins(IndentPixels * std::max(0, Line.Indent - 1), 0, 0, 0);
-                Layout->addRow(Value);
+                Value->setContentsMargins(IndentPixels * std::max(0, Line.Indent - 2), 0, 0, 0);
+                Layout->addRow(QString(), Value);
             } else if (Line.Value.isEmpty()) {
-                Layout->addRow(new QLabel(Line.Label + u':'));
+                Layout->addRow(new QLabel(Line.Label + u':'), static_cast<QWidget *>(nullptr));
             } else {
                 QLabel *Value = ValueLabel(Line, Line.Label);
                 auto *Label = new QLabel(Line.Label + u':');
