@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -260,6 +261,8 @@ void RenderTest::RowMenuRendersBesideThePageAsFetchedAndCopyAllCopiesBoth()
                                  Report->Rendering->Facts->rowCount() > 0,
                              40000);
     const TRenderComparison &Rendering = *Report->Rendering;
+    // A render asked from the menu shows its own part of the report.
+    QCOMPARE(Report->Parts->currentWidget(), Report->Rendering);
     QCOMPARE(Rendering.Summary->text(),
              QStringLiteral("Scripts changed 4 of 8 facts: 1 changed, 3 added, 0 removed"));
     const auto Row = [&Rendering](int Index) {

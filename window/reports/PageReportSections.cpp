@@ -31,7 +31,8 @@ TReportSection FetchSection(const TInspection &Inspection)
           << TReportLine{0, QStringLiteral("Answers")};
     for (std::size_t I = 0; I < Inspection.Hops.size(); ++I) {
         const THop &Hop = Inspection.Hops[I];
-        QString Value = QStringLiteral("%1. %2 %3").arg(I + 1).arg(Hop.Status).arg(OneLine(Hop.URL));
+        QString Value =
+            QStringLiteral("%1. %2 %3").arg(I + 1).arg(Hop.Status).arg(OneLine(Hop.URL));
         if (!Hop.Location.empty())
             Value += QStringLiteral("  Location: ") + OneLine(Hop.Location);
         Lines << Marked(1, {}, Value,
@@ -69,7 +70,7 @@ TReportLine WidthLine(const QString &What, const QString &Text, int Pixels, int 
     const int Characters = int(Text.toUcs4().size());
     return Marked(1, What + QStringLiteral(" width"),
                   QStringLiteral("%1 characters, %2 px").arg(Characters).arg(Pixels),
-                  Pixels > Limit    ? QStringLiteral("past the %1 px a result shows: cut").arg(Limit)
+                  Pixels > Limit ? QStringLiteral("past the %1 px a result shows: cut").arg(Limit)
                   : Characters == 0 ? QStringLiteral("missing")
                                     : QString());
 }
@@ -88,11 +89,12 @@ TReportSection IndexabilitySection(const TInspection &Inspection)
     const int Status = Inspection.Hops.empty() ? 0 : Inspection.Hops.back().Status;
     const QString Reasons = OneLine(
         NotIndexableReasons(Status, Inspection.Headers, Inspection.Facts, Inspection.FinalURL));
-    return {QStringLiteral("Page"),
-            {TReportLine{0, QStringLiteral("Page")},
-             TReportLine{1, QStringLiteral("Indexable"),
-                         Reasons.isEmpty() ? QStringLiteral("yes") : QStringLiteral("no: ") + Reasons,
-                         Reasons}}};
+    return {
+        QStringLiteral("Page"),
+        {TReportLine{0, QStringLiteral("Page")},
+         TReportLine{1, QStringLiteral("Indexable"),
+                     Reasons.isEmpty() ? QStringLiteral("yes") : QStringLiteral("no: ") + Reasons,
+                     Reasons}}};
 }
 
 TReportSection TitleSection(const TPageFacts &Facts)
@@ -106,19 +108,18 @@ TReportSection TitleSection(const TPageFacts &Facts)
 TReportSection DescriptionSection(const TPageFacts &Facts)
 {
     const QString Description = OneLine(Facts.Description);
-    return {QStringLiteral("Description"),
-            {TReportLine{1,
-                         QStringLiteral("Meta description (%1 characters)")
-                             .arg(Description.toUcs4().size()),
-                         ValueOrNone(Facts.Description)},
-             WidthLine(QStringLiteral("Description"), Description, DescriptionPixels(Description),
-                       DescriptionPixelLimit)}};
+    return {
+        QStringLiteral("Description"),
+        {TReportLine{
+             1, QStringLiteral("Meta description (%1 characters)").arg(Description.toUcs4().size()),
+             ValueOrNone(Facts.Description)},
+         WidthLine(QStringLiteral("Description"), Description, DescriptionPixels(Description),
+                   DescriptionPixelLimit)}};
 }
 
 TReportSection CanonicalSection(const TInspection &Inspection)
 {
-    const QString Verdict =
-        OneLine(CanonicalText(Inspection.Facts.Canonical, Inspection.FinalURL));
+    const QString Verdict = OneLine(CanonicalText(Inspection.Facts.Canonical, Inspection.FinalURL));
     const bool Elsewhere = Verdict != QStringLiteral("self") && Verdict != QStringLiteral("none");
     return {QStringLiteral("Canonical"),
             {Marked(1, QStringLiteral("Canonical"), Verdict,
@@ -149,10 +150,10 @@ TReportSection AlternatesSection(const TPageFacts &Facts)
 
 TReportSection SocialSection(const TPageFacts &Facts)
 {
-    TReportSection Section{QStringLiteral("Open Graph and Twitter card"),
-                           {TReportLine{1, QStringLiteral("og:title"), ValueOrNone(Facts.OGTitle)},
-                            TReportLine{1, QStringLiteral("og:description"),
-                                        ValueOrNone(Facts.OGDescription)}}};
+    TReportSection Section{
+        QStringLiteral("Open Graph and Twitter card"),
+        {TReportLine{1, QStringLiteral("og:title"), ValueOrNone(Facts.OGTitle)},
+         TReportLine{1, QStringLiteral("og:description"), ValueOrNone(Facts.OGDescription)}}};
     AddPairs(Section.Lines, QStringLiteral("Open Graph"), Facts.OpenGraph);
     AddPairs(Section.Lines, QStringLiteral("Twitter card"), Facts.TwitterCard);
     return Section;
@@ -167,7 +168,8 @@ TReportSection HeadingsSection(const TPageFacts &Facts)
          TReportLine{1, QStringLiteral("Headings (H1 to H3, at most %1)").arg(HeadingLimit),
                      Facts.Headings.empty() ? QStringLiteral("(none)") : QString()}}};
     for (const THeading &Heading : Facts.Headings)
-        Section.Lines << TReportLine{1 + Heading.Level, {},
+        Section.Lines << TReportLine{1 + Heading.Level,
+                                     {},
                                      QStringLiteral("H%1 ").arg(Heading.Level) +
                                          OneLine(Heading.Text)};
     return Section;
@@ -194,7 +196,8 @@ TReportSection OtherSection(const TInspection &Inspection)
                      QStringLiteral("%1 (in the table of meta tags)").arg(Facts.MetaTags.size())}}};
     if (Inspection.FactsBytes < Inspection.BodyBytes)
         Section.Lines << TReportLine{
-            1, {},
+            1,
+            {},
             QStringLiteral("The page has %1 bytes; these facts come from its first %2 "
                            "(at most %3 tags and %4 MiB).")
                 .arg(Inspection.BodyBytes)
@@ -207,16 +210,16 @@ TReportSection OtherSection(const TInspection &Inspection)
 void AddFacts(QList<TReportSection> &Sections, const TInspection &Inspection)
 {
     if (!Inspection.FactsFailure.empty()) {
-        Sections << TReportSection{QStringLiteral("Page"),
-                                   {TReportLine{0, QStringLiteral("Page"),
-                                                OneLine(Inspection.FactsFailure)}}};
+        Sections << TReportSection{
+            QStringLiteral("Page"),
+            {TReportLine{0, QStringLiteral("Page"), OneLine(Inspection.FactsFailure)}}};
         return;
     }
     const TPageFacts &Facts = Inspection.Facts;
-    Sections << IndexabilitySection(Inspection) << TitleSection(Facts)
-             << DescriptionSection(Facts) << CanonicalSection(Inspection)
-             << RobotsSection(Inspection) << AlternatesSection(Facts) << SocialSection(Facts)
-             << HeadingsSection(Facts) << StructuredDataSection(Facts) << OtherSection(Inspection);
+    Sections << IndexabilitySection(Inspection) << TitleSection(Facts) << DescriptionSection(Facts)
+             << CanonicalSection(Inspection) << RobotsSection(Inspection)
+             << AlternatesSection(Facts) << SocialSection(Facts) << HeadingsSection(Facts)
+             << StructuredDataSection(Facts) << OtherSection(Inspection);
 }
 
 TReportSection Sentences(const QString &URL, const QString &Sentence)
@@ -247,9 +250,9 @@ QList<TReportSection> ReportSections(const QString &RowURL, const TInspection *I
                                       QStringLiteral("\" in its menu."))};
     QList<TReportSection> Sections{FetchSection(*Inspection), HeaderLines(*Inspection)};
     if (!Inspection->Failure.empty())
-        Sections << TReportSection{QStringLiteral("Outcome"),
-                                   {TReportLine{0, QStringLiteral("Outcome"),
-                                                OneLine(Inspection->Failure)}}};
+        Sections << TReportSection{
+            QStringLiteral("Outcome"),
+            {TReportLine{0, QStringLiteral("Outcome"), OneLine(Inspection->Failure)}}};
     if (Inspection->PageArrived)
         AddFacts(Sections, *Inspection);
     return Sections;

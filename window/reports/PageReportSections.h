@@ -15,10 +15,10 @@ struct TInspection;
 
 struct TReportLine
 {
-    int Indent = 0; // in the text, two blanks each
-    QString Label{};// empty: the value stands alone
-    QString Value{};// as shown, a mark's reason included; empty: the label heads the lines below
-    QString Mark{};// why the value is marked; empty when it is not
+    int Indent = 0;  // in the text, two blanks each
+    QString Label{}; // empty: the value stands alone
+    QString Value{}; // as shown, a mark's reason included; empty: the label heads the lines below
+    QString Mark{};  // why the value is marked; empty when it is not
 };
 
 struct TReportSection
