@@ -259,52 +259,67 @@ void PageReportTest::ReportShowsHopsHeadersAndFacts()
     QVERIFY(Report && Report->isVisible());
     const QString Start = QString::fromStdString(Base + "/facts/start");
     const QString End = QString::fromStdString(Base + "/facts/end.html");
-    QCOMPARE(WithoutTime(FormRows(*Report)),
-             QStringList({"Fetch",
-                          "Asked: " + Start,
-                          "Command: Get meta tags, following redirects (HTTPS where the site "
-                          "uses it)",
-                          "Answers:",
-                          "1. 301 " + Start + "  Location: /facts/end.html",
-                          "2. 200 " + End,
-                          "Final URL: " + End,
-                          "Time to the last byte: N ms",
-                          "Size: 443 bytes",
-                          "Page",
-                          "Indexable: no: noindex in the meta robots; canonical to "
-                          "https://example.com/cafe",
-                          "Title",
-                          QString::fromUtf8("Title: Café & Bar"),
-                          "Title width: 10 characters, 98 px",
-                          "Description",
-                          QString::fromUtf8("Meta description (18 characters): Fresh café in town"),
-                          "Description width: 18 characters, 114 px",
-                          "Canonical",
-                          "Canonical: https://example.com/cafe (another page)",
-                          "Canonical link: https://example.com/cafe",
-                          "Robots",
-                          "Meta robots: noindex, follow",
-                          "Robots header (X-Robots-Tag): noarchive",
-                          "hreflang",
-                          "hreflang alternates:",
-                          "de https://example.com/de/cafe",
-                          "Open Graph and Twitter card",
-                          QString::fromUtf8("og:title: Café"),
-                          "og:description: (none)",
-                          "Open Graph:",
-                          QString::fromUtf8("og:title Café"),
-                          "Twitter card: (none)",
-                          "Headings",
-                          "H1 elements: 2 (more than one)",
-                          "Headings (H1 to H3, at most 100):",
-                          "H1 One",
-                          "H1 Two",
-                          "Structured data",
-                          "Structured data (JSON-LD @type): none",
-                          "Other",
-                          "Meta keywords: (none)",
-                          "Declared charset: utf-8",
-                          "Meta tags: 5 (in the table of meta tags)"}));
+    // The report in both renditions, in order: "# " starts a heading of the form alone, "= " a
+    // line of the text alone; every other line is in the text as written and in the form
+    // without its indent.
+    const QStringList Both = {
+        "# Fetch",
+        "Asked: " + Start,
+        "Command: Get meta tags, following redirects (HTTPS where the site uses it)",
+        "Answers:",
+        "  1. 301 " + Start + "  Location: /facts/end.html",
+        "  2. 200 " + End,
+        "Final URL: " + End,
+        "Time to the last byte: N ms",
+        "Size: 443 bytes",
+        "= Headers:",
+        "=   Content-Type: text/html; charset=utf-8",
+        "=   Content-Length: 443",
+        "=   X-Robots-Tag: noarchive",
+        "=   Server: fixture",
+        "= Page:",
+        "# Page",
+        "  Indexable: no: noindex in the meta robots; canonical to https://example.com/cafe",
+        "# Title",
+        QString::fromUtf8("  Title: Café & Bar"),
+        "  Title width: 10 characters, 98 px",
+        "# Description",
+        QString::fromUtf8("  Meta description (18 characters): Fresh café in town"),
+        "  Description width: 18 characters, 114 px",
+        "# Canonical",
+        "  Canonical: https://example.com/cafe (another page)",
+        "  Canonical link: https://example.com/cafe",
+        "# Robots",
+        "  Meta robots: noindex, follow",
+        "  Robots header (X-Robots-Tag): noarchive",
+        "# hreflang",
+        "  hreflang alternates:",
+        "    de https://example.com/de/cafe",
+        "# Open Graph and Twitter card",
+        QString::fromUtf8("  og:title: Café"),
+        "  og:description: (none)",
+        "  Open Graph:",
+        QString::fromUtf8("    og:title Café"),
+        "  Twitter card: (none)",
+        "# Headings",
+        "  H1 elements: 2 (more than one)",
+        "  Headings (H1 to H3, at most 100):",
+        "    H1 One",
+        "    H1 Two",
+        "# Structured data",
+        "  Structured data (JSON-LD @type): none",
+        "# Other",
+        "  Meta keywords: (none)",
+        "  Declared charset: utf-8",
+        "  Meta tags: 5 (in the table of meta tags)"};
+    QStringList FormExpected, TextExpected;
+    for (const QString &Line : Both) {
+        if (!Line.startsWith("= "))
+            FormExpected << (Line.startsWith("# ") ? Line.mid(2) : Line.trimmed());
+        if (!Line.startsWith("# "))
+            TextExpected << (Line.startsWith("= ") ? Line.mid(2) : Line);
+    }
+    QCOMPARE(WithoutTime(FormRows(*Report)), FormExpected);
     // A marked value is drawn in another colour, with its reason as its tooltip.
     const QLabel *Indexable = FormValue(*Report, "Indexable");
     QVERIFY(Indexable);
@@ -332,61 +347,18 @@ void PageReportTest::ReportShowsHopsHeadersAndFacts()
     QCOMPARE(TableRow(Table, 4), QStringList({"", "", "", "", "name", "tab\there"}));
 
     Report->CopyAll->click();
-    QCOMPARE(
-        WithoutTime(QApplication::clipboard()->text().split('\n')),
-        QStringList({"Preview:",
-                     "  Site: 127.0.0.1",
-                     QString::fromUtf8("  Breadcrumb: http://127.0.0.1 › facts › end.html"),
-                     QString::fromUtf8("  Title: Café & Bar"),
-                     QString::fromUtf8("  Description: Fresh café in town"),
-                     "Asked: " + Start,
-                     "Command: Get meta tags, following redirects (HTTPS where the site "
-                     "uses it)",
-                     "Answers:",
-                     "  1. 301 " + Start + "  Location: /facts/end.html",
-                     "  2. 200 " + End,
-                     "Final URL: " + End,
-                     "Time to the last byte: N ms",
-                     "Size: 443 bytes",
-                     "Headers:",
-                     "  Content-Type: text/html; charset=utf-8",
-                     "  Content-Length: 443",
-                     "  X-Robots-Tag: noarchive",
-                     "  Server: fixture",
-                     "Page:",
-                     "  Indexable: no: noindex in the meta robots; canonical to "
-                     "https://example.com/cafe",
-                     QString::fromUtf8("  Title: Café & Bar"),
-                     "  Title width: 10 characters, 98 px",
-                     QString::fromUtf8("  Meta description (18 characters): Fresh café in town"),
-                     "  Description width: 18 characters, 114 px",
-                     "  Canonical: https://example.com/cafe (another page)",
-                     "  Canonical link: https://example.com/cafe",
-                     "  Meta robots: noindex, follow",
-                     "  Robots header (X-Robots-Tag): noarchive",
-                     "  hreflang alternates:",
-                     "    de https://example.com/de/cafe",
-                     QString::fromUtf8("  og:title: Café"),
-                     "  og:description: (none)",
-                     "  Open Graph:",
-                     QString::fromUtf8("    og:title Café"),
-                     "  Twitter card: (none)",
-                     "  H1 elements: 2 (more than one)",
-                     "  Headings (H1 to H3, at most 100):",
-                     "    H1 One",
-                     "    H1 Two",
-                     "  Structured data (JSON-LD @type): none",
-                     "  Meta keywords: (none)",
-                     "  Declared charset: utf-8",
-                     "  Meta tags: 5 (in the table of meta tags)",
-                     "",
-                     "name\tproperty\thttp-equiv\tcharset\titemprop\tcontent",
-                     "\t\t\tutf-8\t\t",
-                     QString::fromUtf8("Description\t\t\t\t\tFresh café in town"),
-                     "robots\t\t\t\t\tnoindex, follow",
-                     QString::fromUtf8("\tog:title\t\t\t\tCafé"),
-                     "\t\t\t\tname\ttab here",
-                     ""}));
+    QCOMPARE(WithoutTime(QApplication::clipboard()->text().split('\n')),
+             QStringList({"Preview:", "  Site: 127.0.0.1",
+                          QString::fromUtf8("  Breadcrumb: http://127.0.0.1 › facts › end.html"),
+                          QString::fromUtf8("  Title: Café & Bar"),
+                          QString::fromUtf8("  Description: Fresh café in town")}) +
+                 TextExpected +
+                 QStringList({"", "name\tproperty\thttp-equiv\tcharset\titemprop\tcontent",
+                              "\t\t\tutf-8\t\t",
+                              QString::fromUtf8("Description\t\t\t\t\tFresh café in town"),
+                              "robots\t\t\t\t\tnoindex, follow",
+                              QString::fromUtf8("\tog:title\t\t\t\tCafé"), "\t\t\t\tname\ttab here",
+                              ""}));
 }
 
 void PageReportTest::ReportOfThePlainGetAndOfAFailure()
