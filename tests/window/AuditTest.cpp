@@ -57,25 +57,7 @@ TAuditWindow *AuditWindowOf(const QWidget &Form)
     return Form.findChild<TAuditWindow *>(QStringLiteral("Audit"));
 }
 
-enum TColumn
-{
-    cPosition,
-    cURL,
-    cStatus,
-    cTime,
-    cSize,
-    cTitle,
-    cTitleWidth,
-    cDescription,
-    cDescriptionWidth,
-    cH1,
-    cCanonical,
-    cIndexable,
-    cHrefLang,
-    cOpenGraph,
-    cStructuredData,
-    cKeywordsIn,
-};
+using enum TAuditWindow::TColumn;
 
 } // namespace
 

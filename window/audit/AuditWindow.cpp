@@ -32,27 +32,7 @@ Q_DECLARE_METATYPE(std::shared_ptr<const TInspection>)
 
 namespace {
 
-enum TColumn
-{
-    cPosition,
-    cURL,
-    cStatus,
-    cTime,
-    cSize,
-    cTitle,
-    cTitleWidth,
-    cDescription,
-    cDescriptionWidth,
-    cH1,
-    cCanonical,
-    cIndexable,
-    cHrefLang,
-    cOpenGraph,
-    cStructuredData,
-    cKeywordsIn,
-    cChangedByScripts,
-    ColumnCount
-};
+using enum TAuditWindow::TColumn;
 
 const QStringList ColumnTitles = {QStringLiteral("Position"),
                                   QStringLiteral("URL"),

@@ -58,6 +58,29 @@ public:
     // The inspection of the page in the table's Row, or null while it is being fetched.
     std::shared_ptr<const TInspection> InspectionOf(int Row) const;
 
+    // The table's columns, in the order shown.
+    enum TColumn
+    {
+        cPosition,
+        cURL,
+        cStatus,
+        cTime,
+        cSize,
+        cTitle,
+        cTitleWidth,
+        cDescription,
+        cDescriptionWidth,
+        cH1,
+        cCanonical,
+        cIndexable,
+        cHrefLang,
+        cOpenGraph,
+        cStructuredData,
+        cKeywordsIn,
+        cChangedByScripts,
+        ColumnCount
+    };
+
     QTableWidget *Table = nullptr;
     QProgressBar *Progress = nullptr;
     QLabel *Count = nullptr; // "12 of 20 pages"
