@@ -1,5 +1,7 @@
-// sorvane-demo HOST:PORT: the window, its searches sent to the fixture server at HOST:PORT
-// (scripts/run demo starts the server and tells the window where it listens).
+// sorvane-demo HOST:PORT CAFILE: the window, its searches sent to the fixture server at
+// HOST:PORT, its fetches trusting the certificate authority in CAFILE, that of the server's
+// https twin (scripts/run demo starts the server and tells the window where it listens and
+// where the authority's file is). Only this program trusts that authority.
 #include "Chatter.h"
 #include "StartUp.h"
 
@@ -10,9 +12,9 @@ int main(int argc, char *argv[])
     KeepChatterBack();
     TStartUp StartUp(argc, argv);
     const QStringList Arguments = QCoreApplication::arguments();
-    if (Arguments.size() != 2 || Arguments[1].startsWith(u'-')) {
-        std::fprintf(stderr, "usage: sorvane-demo HOST:PORT (the fixture server's)\n");
+    if (Arguments.size() != 3 || Arguments[1].startsWith(u'-') || Arguments[2].isEmpty()) {
+        std::fprintf(stderr, "usage: sorvane-demo HOST:PORT CAFILE (the fixture server's)\n");
         return 2;
     }
-    return StartUp.Run(Arguments[1]);
+    return StartUp.Run(Arguments[1], Arguments[2].toStdString());
 }

@@ -51,12 +51,13 @@ TStartUp::TStartUp(int &argc, char **argv)
 
 TStartUp::~TStartUp() = default;
 
-int TStartUp::Run(const QString &SearchHost)
+int TStartUp::Run(const QString &SearchHost, const std::string &CAFile)
 {
     FFonts.wait();
     TForm1 Form1;
     if (!SearchHost.isEmpty())
         Form1.SearchHost = SearchHost;
+    Form1.HTTPSCAFile = CAFile;
     SetDesktopIdentity();
     Form1.show();
     return QApplication::exec();

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <future>
+#include <string>
 #include <vector>
 
 inline const QString DesktopFileName = QStringLiteral("org.sorvane.Sorvane");
@@ -42,9 +43,10 @@ public:
     TStartUp(const TStartUp &) = delete;
     TStartUp &operator=(const TStartUp &) = delete;
 
-    // Shows the window, its searches sent to SearchHost unless that is empty, and returns the
+    // Shows the window, its searches sent to SearchHost unless that is empty and its HTTPS
+    // fetches trusting the certificates in CAFile where one is named, and returns the
     // program's exit status once the window has closed.
-    int Run(const QString &SearchHost = {});
+    int Run(const QString &SearchHost = {}, const std::string &CAFile = {});
 
 private:
     std::future<void> FFonts; // made before the application object, which it runs beside

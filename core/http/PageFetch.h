@@ -33,7 +33,7 @@ struct THop
 
 struct TFetchOptions
 {
-    std::string CAFile{};                      // extra trusted certificates: tests only
+    std::string CAFile{};                      // extra trusted certificates: tests, demo
     const std::atomic<bool> *Cancel = nullptr; // the fetch ends with Cancelled once it is true
 };
 

@@ -2,6 +2,7 @@
 // what each row says of its page, the marks, stopping, the copies, and how it opens from the
 // main window and the search report.
 #include "AuditWindow.h"
+#include "FixtureCertificates.h"
 #include "PageInspection.h"
 #include "SearchReportWindow.h"
 #include "WindowTestSupport.h"
@@ -70,6 +71,7 @@ private slots:
     void CopiesTheRowsAsTextAndMarkdown();
     void OpensFromTheMainWindowAndTheSearchReport();
     void ClosingTheWindowDuringTheAuditEndsTheProgramPromptly();
+    void FollowsTheDemoSitesToHTTPSAndBack();
 };
 
 void AuditTest::RowsSayWhatEachPageDoes()
@@ -241,6 +243,57 @@ void AuditTest::ClosingTheWindowDuringTheAuditEndsTheProgramPromptly()
         {QStringLiteral("--audit-and-close"), QString::fromStdString(Server.BaseURL() + "/stall")},
         [&Server] { return RequestCount(Server, "/stall") == 2; });
     QCOMPARE(RequestCount(Server, "/stall"), 2);
+}
+
+// The offline demo's small web as the demo serves it: a fixture server of each scheme, each the
+// other's twin, the searches sent to the http one and the fetches trusting the https one's
+// authority.
+void AuditTest::FollowsTheDemoSitesToHTTPSAndBack()
+{
+    TFixtureCertificates Certificates;
+    TWindowOnFixture Window(QStringLiteral("audit"));
+    auto &[Plain, Form, Boxes] = Window;
+    TFixtureServer Secure(Certificates.ServerTLS());
+    Plain.SetTwin(Secure.BaseURL());
+    Secure.SetTwin(Plain.BaseURL());
+    Form.HTTPSCAFile = Certificates.CAFile();
+    const QString Http = QString::fromStdString(Plain.BaseURL() + "/demo/");
+    const QString Https = QString::fromStdString(Secure.BaseURL() + "/demo/");
+
+    Form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&Form));
+    QTest::mouseClick(Form.Button1, Qt::LeftButton);
+    QVERIFY2(Boxes.Seen.isEmpty(), Boxes.Seen.isEmpty() ? "" : qPrintable(Boxes.Seen[0].Text));
+    // The list keeps the http links alone; the audit takes every result of the engine.
+    QCOMPARE(RowsOf(Form.ListView1),
+             QStringList({"1 " + Http + "shop.html", "2 " + Http + "moved.html",
+                          "3 " + Http + "secure.html", "4 " + Http + "copy.html",
+                          "11 " + Http + "hidden.html", "12 " + Http + "long.html",
+                          "13 " + Http + "product.html", "14 " + Http + "slow.html",
+                          QStringLiteral("15 http://127.0.0.1:1/demo/refused.html")}));
+
+    QTest::keyClick(&Form, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    auto *Audit = Form.findChild<TAuditWindow *>(QStringLiteral("Audit"));
+    QVERIFY(Audit);
+    QTRY_VERIFY_WITH_TIMEOUT(!Audit->Running(), 30000);
+    QCOMPARE(Audit->Count->text(), QStringLiteral("10 of 10 pages"));
+    // Linked with http, the checkout moved to https, where its canonical names itself.
+    QCOMPARE(Cells(*Audit, 2, {cPosition, cURL, cStatus, cTitle, cCanonical, cIndexable}),
+             "3 | " + Http + "secure.html | 301 > 200 | Metal strings, sent safely | self | yes");
+    const std::shared_ptr<const TInspection> Moved = Audit->InspectionOf(2);
+    QVERIFY(Moved);
+    QCOMPARE(QString::fromStdString(Moved->FinalURL), Https + "secure.html");
+    // Linked with https, the picks went back to http: the hop is a downgrade.
+    QCOMPARE(Cells(*Audit, 3, {cPosition, cURL, cStatus, cTitle, cIndexable}),
+             "4 | " + Https +
+                 "picks.html | 301 > 200 (to http) | Metal picks, on plain http | yes");
+    const std::shared_ptr<const TInspection> Back = Audit->InspectionOf(3);
+    QVERIFY(Back);
+    QCOMPARE(QString::fromStdString(Back->FinalURL), Http + "picks.html");
+    QCOMPARE(int(Back->Hops.size()), 2);
+    QVERIFY(!Back->Hops[0].Downgrade);
+    QVERIFY(Back->Hops[1].Downgrade);
+    VerifyIdle(Form);
 }
 
 int main(int argc, char **argv)

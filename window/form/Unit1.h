@@ -57,8 +57,9 @@ public:
     // MetaTagListLimit of them.
     std::size_t PageMetaTagCount() const;
 
-    // Extra trusted certificates of the HTTPS fetch, for tests against a loopback server with a
-    // certificate of their own; the program never sets it.
+    // Extra trusted certificates of the HTTPS fetch, for tests and the offline demo against a
+    // loopback server with a certificate of their own; sorvane never sets it. Every fetch that
+    // follows redirects uses it: the row's HTTPS command, the audit, the URL dialog.
     std::string HTTPSCAFile;
 
 public slots:

@@ -15,7 +15,7 @@
 TPageURLDialog::TPageURLDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("PageURLDialog"));
-    setWindowTitle(QStringLiteral("Page report for a URL"));
+    setWindowTitle(QStringLiteral("Page report for a URL - Sorvane"));
     Address = new QLineEdit(this);
     Address->setPlaceholderText(QStringLiteral("https://example.com/"));
     Address->setMinimumWidth(420);
