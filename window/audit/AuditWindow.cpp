@@ -9,6 +9,7 @@
 #include "PageReportWindow.h"
 #include "ReportWindowFrame.h"
 #include "SnippetPreview.h"
+#include "SortableCell.h"
 #include "TableCopies.h"
 #include "WebBrowser.h"
 
@@ -58,23 +59,11 @@ constexpr int InspectionRole = Qt::UserRole + 2;
 
 const QColor MarkColour(255, 214, 214);
 
-// A cell that sorts by its number where it has one, else by its text.
-class TAuditCell : public QTableWidgetItem
+// A cell of the audit, which a site's owner may be asked to look at.
+class TAuditCell : public TSortableCell
 {
 public:
-    explicit TAuditCell(const QString &Text, std::optional<double> Key = std::nullopt)
-        : QTableWidgetItem(Text), FKey(Key)
-    {}
-
-    bool operator<(const QTableWidgetItem &Other) const override
-    {
-        const auto *Cell = dynamic_cast<const TAuditCell *>(&Other);
-        if (FKey && Cell && Cell->FKey)
-            return *FKey < *Cell->FKey;
-        if (FKey != (Cell && Cell->FKey))
-            return bool(FKey); // numbers before cells without one
-        return QTableWidgetItem::operator<(Other);
-    }
+    using TSortableCell::TSortableCell;
 
     // Marks the cell for a site's owner to look at, with Why as its tooltip.
     TAuditCell *Marked(const QString &Why)
@@ -83,9 +72,6 @@ public:
         setToolTip(Why);
         return this;
     }
-
-private:
-    std::optional<double> FKey;
 };
 
 QString Text(std::string_view Value)

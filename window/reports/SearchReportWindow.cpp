@@ -3,6 +3,7 @@
 #include "Greyed.h"
 #include "PageInspection.h"
 #include "ReportWindowFrame.h"
+#include "SortableCell.h"
 #include "TableCopies.h"
 #include "WebAddress.h"
 
@@ -99,27 +100,6 @@ QString PageSummary(const TPageReport &Report)
            QString::number(Report.Links) + QStringLiteral(" found, ") + Count(TDropReason::Kept) +
            QStringLiteral("; dropped: ") + Dropped.join(QStringLiteral(", ")) + '\n';
 }
-
-// A cell that sorts by its key when it has one (a number, or the order of a result's fate),
-// else by its text.
-class TCell : public QTableWidgetItem
-{
-public:
-    explicit TCell(const QString &Text, std::optional<int> Key = std::nullopt)
-        : QTableWidgetItem(Text), FKey(Key)
-    {}
-
-    bool operator<(const QTableWidgetItem &Other) const override
-    {
-        const auto *Cell = dynamic_cast<const TCell *>(&Other);
-        if (FKey && Cell && Cell->FKey)
-            return *FKey < *Cell->FKey;
-        return QTableWidgetItem::operator<(Other);
-    }
-
-private:
-    std::optional<int> FKey;
-};
 
 // Listed results first by rank, then the dropped ones by reason.
 int FateKey(const TRankedResult &Result)
@@ -291,14 +271,15 @@ void TSearchReportWindow::ShowReports(const std::vector<TPageReport> &Reports)
             const int Row = Results->rowCount();
             Results->insertRow(Row);
             const bool Organic = Result.Kind == TResultKind::Organic;
-            TCell *const Cells[ColumnCount] = {
-                new TCell(QString::number(Report.Page), Report.Page),
-                new TCell(Organic ? QString::number(Result.Position) : QString(), Result.Position),
-                new TCell(KindText(Result.Kind), int(Result.Kind)),
-                new TCell(QString::fromStdString(Result.Title)),
-                new TCell(QString::fromStdString(Result.Domain)),
-                new TCell(QString::fromStdString(Result.Target)),
-                new TCell(ListedText(Result), FateKey(Result)),
+            TSortableCell *const Cells[ColumnCount] = {
+                new TSortableCell(QString::number(Report.Page), Report.Page),
+                new TSortableCell(Organic ? QString::number(Result.Position) : QString(),
+                                  Result.Position),
+                new TSortableCell(KindText(Result.Kind), int(Result.Kind)),
+                new TSortableCell(QString::fromStdString(Result.Title)),
+                new TSortableCell(QString::fromStdString(Result.Domain)),
+                new TSortableCell(QString::fromStdString(Result.Target)),
+                new TSortableCell(ListedText(Result), FateKey(Result)),
             };
             for (int Column = 0; Column < ColumnCount; ++Column) {
                 if (!Organic)
