@@ -42,11 +42,6 @@ void AppendTabbed(std::string &Text, std::initializer_list<std::string_view> Cel
     AppendLine(Text, Cells, "", "\t", "\n", AppendFlat);
 }
 
-void AppendMarkdown(std::string &Text, std::initializer_list<std::string_view> Cells)
-{
-    AppendLine(Text, Cells, "| ", " | ", " |\n", AppendMarkdownCell);
-}
-
 constexpr std::string_view RankHeader = "Rank";
 constexpr std::string_view URLHeader = "Url of item";
 
@@ -63,12 +58,10 @@ std::string ResultsAsTabSeparated(std::span<const TResultRow> Rows)
 
 std::string ResultsAsMarkdown(std::span<const TResultRow> Rows)
 {
-    std::string Text;
-    AppendMarkdown(Text, {RankHeader, URLHeader});
-    Text += "| --- | --- |\n";
+    std::vector<std::vector<std::string>> Table{{std::string(RankHeader), std::string(URLHeader)}};
     for (const TResultRow &Row : Rows)
-        AppendMarkdown(Text, {Row.Rank, Row.URL});
-    return Text;
+        Table.push_back({Row.Rank, Row.URL});
+    return MarkdownTable(Table);
 }
 
 std::string MarkdownTable(std::span<const std::vector<std::string>> Rows)
