@@ -1,5 +1,6 @@
 #include "StartUp.h"
 
+#include "Desktop.h"
 #include "ErrorGuard.h"
 #include "Unit1.h"
 
@@ -24,7 +25,7 @@ std::vector<QImage> ReadIconPictures()
     InitIcon();
     std::vector<QImage> Pictures;
     for (const int Size : WindowIconSizes)
-        Pictures.emplace_back(QStringLiteral(":/icons/%1.png").arg(Size), "png");
+        Pictures.push_back(ReadPNG(QStringLiteral(":/icons/%1.png").arg(Size)));
     return Pictures;
 }
 

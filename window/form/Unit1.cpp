@@ -71,7 +71,8 @@ TForm1::TForm1(QWidget *parent)
     const double Density = devicePixelRatioF();
     FBusyMovie = new QMovie(StatusPicture(QStringLiteral("busy.gif"), Density), QByteArray(), this);
     Image1->setMovie(FBusyMovie);
-    Image2->setPixmap(QPixmap(StatusPicture(QStringLiteral("idle.png"), Density)));
+    Image2->setPixmap(
+        QPixmap::fromImage(ReadPNG(StatusPicture(QStringLiteral("idle.png"), Density))));
 
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
