@@ -45,11 +45,10 @@ TKeywordSearch FindKeywords(QString Text, const TStringList &Keywords,
                             const std::function<void(int)> &SetGauge);
 
 // Appends Lines, the text that Search was made from, to the empty View with the found
-// occurrences already blue (each overlong line cut as TMetaTagView shows it), then replaces
-// Scratch's text with the search's scratch text and selects and shows the last occurrence
-// found, as HighlightKeywords leaves them. Each document is filled in one pass, in edits of
-// a bounded size that the view lays out as they go in: the first holds the first screen of
-// lines, which are shown at once; later ones pause when Slices says it is due. False when the
-// window went away in a pause.
-bool AppendHighlighted(TMetaTagView &View, QTextEdit &Scratch, const QString &Lines,
-                       const TKeywordSearch &Search, TSlices &Slices);
+// occurrences already blue (each overlong line cut as TMetaTagView shows it), then selects and
+// shows the last occurrence found, as HighlightKeywords leaves it; the scratch copy is made
+// apart (ScratchDocument of Search.Scratch). The view is filled in one pass, in edits of a
+// bounded size: the first holds the first screen of lines, which are shown at once; later ones
+// pause when Slices says it is due. False when the window went away in a pause.
+bool AppendHighlighted(TMetaTagView &View, const QString &Lines, const TKeywordSearch &Search,
+                       TSlices &Slices);

@@ -1,17 +1,20 @@
 #include "MetaTagView.h"
 
 #include "MetaTags.h"
+#include "OnDemandLayout.h"
 #include "ResultCopies.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QFont>
 #include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -151,6 +154,7 @@ void SetUpMetaTagView(QTextEdit &View)
     View.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // Nothing in the view can be undone; its many edits of a large page keep no history.
     View.setUndoRedoEnabled(false);
+    View.document()->setDocumentLayout(new TOnDemandLayout(View.document()));
     // Text that needs no shaping to be read (Latin, the tags' own script) is laid out without the
     // font's optional shaping (kerning, ligatures): that halves the layout of a long listing, the
     // most of its time; scripts that need shaping keep it.
@@ -168,6 +172,27 @@ void SetUpScratchCopy(QTextEdit &Scratch)
     // Refilled with every listing, never undone.
     Scratch.setUndoRedoEnabled(false);
     Scratch.document()->setDocumentLayout(new TUnlaidLayout(Scratch.document()));
+}
+
+std::unique_ptr<QTextDocument> ScratchDocument(const QString &Text)
+{
+    auto Document = std::make_unique<QTextDocument>();
+    Document->setUndoRedoEnabled(false);
+    Document->setDocumentLayout(new TUnlaidLayout(Document.get()));
+    Document->setPlainText(Text);
+    Document->moveToThread(QCoreApplication::instance()->thread());
+    return Document;
+}
+
+void SetScratchDocument(QTextEdit &Scratch, std::unique_ptr<QTextDocument> Document)
+{
+    QTextDocument *const Old = Scratch.document();
+    // The copy's first document belongs to the control inside the view, which deletes it.
+    const bool Ours = Old->parent() == &Scratch;
+    Document->setParent(&Scratch);
+    Scratch.setDocument(Document.release());
+    if (Ours)
+        delete Old;
 }
 
 void EmptyView(QTextEdit &View)

@@ -16,6 +16,7 @@
 #include <QTextEdit>
 
 #include <cstddef>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -63,6 +64,11 @@ private:
 void SetUpMetaTagView(QTextEdit &View);
 // The hidden scratch copy of the view, which is never seen and so never laid out.
 void SetUpScratchCopy(QTextEdit &Scratch);
+// A document for the scratch copy that holds Text, made on any thread for the window's thread:
+// a long listing's copy is made beside the view's filling.
+std::unique_ptr<QTextDocument> ScratchDocument(const QString &Text);
+// Gives Scratch Document in place of the document it holds.
+void SetScratchDocument(QTextEdit &Scratch, std::unique_ptr<QTextDocument> Document);
 
 // Empties the view, its colours and its notices.
 void EmptyView(QTextEdit &View);
