@@ -383,9 +383,9 @@ void MetaTagViewTest::ALongListingIsDrawnAndHitWhereItsLinesStand()
     for (int Drawn = 0; Drawn < 2; ++Drawn) {
         QVERIFY(View.viewport()->rect().contains(KeywordRect()));
         const QImage Picture = Shown(View.viewport());
-        const int Blue = PixelsOf(Picture.copy(KeywordRect()));
-        QVERIFY(Blue > 0);
-        QCOMPARE(PixelsOf(Picture), Blue);
+        const int KeywordPixels = PixelsOf(Picture.copy(KeywordRect()));
+        QVERIFY(KeywordPixels > 0);
+        QCOMPARE(PixelsOf(Picture), KeywordPixels);
         QCoreApplication::processEvents();
     }
 

@@ -3,13 +3,16 @@
 #include "MetaTagView.h"
 #include "MetaTags.h"
 #include "Waiting.h"
+#include "WorkerPool.h"
 
 #include <QColor>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -83,6 +86,8 @@ constexpr qsizetype FirstEditLines = 50;
 // out only what it shows, so an edit costs what the document takes to hold its text and
 // colours.
 constexpr qsizetype ViewEdit = 16 * 1024;
+// The characters of one edit of the scratch copy, which is never laid out: only copied.
+constexpr qsizetype ScratchEdit = 256 * 1024;
 
 // Where the edit that starts at From ends in Text: after the first lines, or Characters
 // later, whichever comes first, never between the two halves of a surrogate pair.
@@ -108,7 +113,7 @@ qsizetype EditEnd(const QString &Text, qsizetype From, qsizetype Characters)
 // inserting the text in runs of two formats. When more is to come, the events pending after
 // the first edit are processed, so that its lines show at once.
 bool AppendInEdits(QTextEdit &View, const QString &Text, const std::vector<TOccurrence> &Blue,
-                   TSlices &Slices)
+                   qsizetype EditCharacters, TSlices &Slices)
 {
     const QTextCharFormat BlueFormat = BlueText();
     QTextCursor End(View.document());
@@ -118,7 +123,7 @@ bool AppendInEdits(QTextEdit &View, const QString &Text, const std::vector<TOccu
     auto Range = Blue.begin();
     for (qsizetype From = 0; From < Text.size();) {
         const bool First = From == 0;
-        const qsizetype To = EditEnd(Text, From, ViewEdit);
+        const qsizetype To = EditEnd(Text, From, EditCharacters);
         {
             const TEditBlock Block(End);
             End.insertText(Text.sliced(From, To - From), QTextCharFormat());
@@ -138,6 +143,12 @@ bool AppendInEdits(QTextEdit &View, const QString &Text, const std::vector<TOccu
             return false;
     }
     return true;
+}
+
+// Whether Text's first line has at most Limit characters.
+bool FirstLineWithin(const QString &Text, qsizetype Limit)
+{
+    return Text.size() <= Limit || QStringView(Text).first(Limit + 1).contains(u'\n');
 }
 
 // The ranges of Whole, offsets in the listing, as they stand in the view's text: a range that
@@ -197,12 +208,31 @@ void HighlightKeywords(QTextEdit &View, QTextEdit &Scratch, const TStringList &K
     SelectAndShow(View, Search.Found.back());
 }
 
-bool AppendHighlighted(TMetaTagView &View, const QString &Lines, const TKeywordSearch &Search,
-                       TSlices &Slices)
+bool AppendHighlighted(TMetaTagView &View, QTextEdit &Scratch, const QString &Lines,
+                       const TKeywordSearch &Search, TSlices &Slices, TWorkerPool &Workers)
 {
+    // The scratch copy's document is made on a worker while the view fills. A document given
+    // to a control has the line at its cursor, the first, laid out at once, which for a line
+    // of megabytes takes seconds on the window's thread: such a copy goes in in edits.
+    const bool CopyOnWorker = FirstLineWithin(Search.Scratch, TMetaTagView::ShownLineLimit);
+    std::unique_ptr<QTextDocument> Copy;
+    TWorkerPool::TPending Copying;
+    if (CopyOnWorker)
+        Copying = Workers.Begin([&Search, &Copy](const std::atomic<bool> &) {
+            Copy = ScratchDocument(Search.Scratch);
+        });
     const QString Shown = View.CutListing(Lines);
-    if (!AppendInEdits(View, Shown, ShownRanges(View, BlueRanges(Search.Found)), Slices))
+    if (!AppendInEdits(View, Shown, ShownRanges(View, BlueRanges(Search.Found)), ViewEdit, Slices))
         return false;
+    if (CopyOnWorker) {
+        if (!Copying.Wait(Slices.GoneTest()))
+            return false;
+        SetScratchDocument(Scratch, std::move(Copy));
+    } else {
+        Scratch.clear();
+        if (!AppendInEdits(Scratch, Search.Scratch, {}, ScratchEdit, Slices))
+            return false;
+    }
     if (!Search.Found.empty()) {
         const auto [Start, Length] =
             View.ShownRange(Search.Found.back().Start, Search.Found.back().Length);

@@ -133,18 +133,9 @@ bool TRowInspection::ColourKeywords(const QPointer<TForm1> &Self, const QString 
         return false;
     for (const int Value : GaugeValues)
         SetGauge(Value);
-    // The scratch copy is made on a worker while the view fills; it goes before the search
-    // it copies.
-    std::unique_ptr<QTextDocument> ScratchCopy;
-    TWorkerPool::TPending ScratchFill =
-        FWorkers.Begin([&Search, &ScratchCopy](const std::atomic<bool> &) {
-            ScratchCopy = ScratchDocument(Search.Scratch);
-        });
     TSlices Slices(GoneTest(Self));
-    if (!AppendHighlighted(*FForm.RichEdit1, Listing, Search, Slices) ||
-        !ScratchFill.Wait(GoneTest(Self)))
+    if (!AppendHighlighted(*FForm.RichEdit1, *FForm.RichEdit2, Listing, Search, Slices, FWorkers))
         return false;
-    SetScratchDocument(*FForm.RichEdit2, std::move(ScratchCopy));
     for (std::size_t I = 0; I < Search.PerKeyword.size(); ++I)
         if (Search.PerKeyword[I] == 0 && LowerCase(Keywords[I]) != Keywords[I]) {
             AddNotice(*FForm.RichEdit1, LowerCaseNotice());
