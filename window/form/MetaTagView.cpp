@@ -1,7 +1,6 @@
 #include "MetaTagView.h"
 
 #include "MetaTags.h"
-#include "OnDemandLayout.h"
 #include "ResultCopies.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -69,7 +68,17 @@ void ShowMenu(QTextEdit &View, const QPoint &At)
 
 } // namespace
 
-TMetaTagView::TMetaTagView(QWidget *Parent) : QTextEdit(Parent) {}
+TMetaTagView::TMetaTagView(QWidget *Parent)
+    : QTextEdit(Parent), FLayout(new TOnDemandLayout(document()))
+{
+    document()->setDocumentLayout(FLayout);
+}
+
+void TMetaTagView::resizeEvent(QResizeEvent *Event)
+{
+    QTextEdit::resizeEvent(Event);
+    FLayout->SetViewHeight(viewport()->height());
+}
 
 QString TMetaTagView::CutListing(const QString &Listing)
 {
@@ -154,7 +163,6 @@ void SetUpMetaTagView(QTextEdit &View)
     View.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // Nothing in the view can be undone; its many edits of a large page keep no history.
     View.setUndoRedoEnabled(false);
-    View.document()->setDocumentLayout(new TOnDemandLayout(View.document()));
     // Text that needs no shaping to be read (Latin, the tags' own script) is laid out without the
     // font's optional shaping (kerning, ligatures): that halves the layout of a long listing, the
     // most of its time; scripts that need shaping keep it.

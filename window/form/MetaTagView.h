@@ -12,6 +12,8 @@
 // copied, the table of meta tags, the scratch copy of the keyword colouring.
 #pragma once
 
+#include "OnDemandLayout.h"
+
 #include <QString>
 #include <QTextEdit>
 
@@ -43,6 +45,7 @@ public:
 
 protected:
     QMimeData *createMimeDataFromSelection() const override;
+    void resizeEvent(QResizeEvent *Event) override;
 
 private:
     struct TCut
@@ -58,7 +61,8 @@ private:
     int WholeOffset(int Offset, bool End) const;
 
     QString FListing;
-    std::vector<TCut> FCuts; // in the order of the text
+    std::vector<TCut> FCuts;  // in the order of the text
+    TOnDemandLayout *FLayout; // the document's
 };
 
 void SetUpMetaTagView(QTextEdit &View);

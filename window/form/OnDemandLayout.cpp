@@ -12,10 +12,6 @@
 
 namespace {
 
-// How far above a block asked for its rectangle the blocks are laid out too: more than any
-// view of the block is high, so that none of what is in view moves once it is drawn.
-constexpr qreal ExactBand = 2048;
-
 // The selections of Context that fall in Block, as ranges of the block's text.
 QList<QTextLayout::FormatRange>
 SelectionsIn(const QTextBlock &Block, const QAbstractTextDocumentLayout::PaintContext &Context)
@@ -181,11 +177,11 @@ QRectF TOnDemandLayout::blockBoundingRect(const QTextBlock &Block) const
     if (!Block.isValid())
         return {};
     const int Number = Block.blockNumber();
-    const qreal BandTop = Top(Number) - ExactBand;
-    for (QTextBlock Above = Block.previous(); Above.isValid(); Above = Above.previous()) {
-        if (Top(Above.blockNumber()) + FHeights[std::size_t(Above.blockNumber())] <= BandTop)
-            break;
+    qreal Covered = 0;
+    for (QTextBlock Above = Block.previous(); Above.isValid() && Covered < FViewHeight;
+         Above = Above.previous()) {
         LaidOut(Above);
+        Covered += FHeights[std::size_t(Above.blockNumber())];
     }
     LaidOut(Block);
     TellSizeChanged(false);
@@ -196,9 +192,17 @@ QRectF TOnDemandLayout::blockBoundingRect(const QTextBlock &Block) const
 void TOnDemandLayout::documentChanged(int From, int, int CharsAdded)
 {
     const QTextDocument &Document = *document();
-    const QFontMetricsF Metrics(Document.defaultFont());
-    FLineHeight = Metrics.height();
-    FCharacterWidth = Metrics.averageCharWidth();
+    if (FLineHeight == 0 || Document.defaultFont() != FMeasuredFont) {
+        // A line's height as laid out, which is rounded, unlike the font's.
+        FMeasuredFont = Document.defaultFont();
+        QTextLayout Sample(QStringLiteral("x"), FMeasuredFont);
+        Sample.beginLayout();
+        QTextLine Line = Sample.createLine();
+        Line.setLineWidth(TextWidth());
+        Sample.endLayout();
+        FLineHeight = std::max<qreal>(1, Line.height());
+        FCharacterWidth = QFontMetricsF(FMeasuredFont).averageCharWidth();
+    }
     // The blocks from the one that holds From to the one after the change are new, and they
     // stand where as many old ones stood, less those the change added.
     const int Blocks = Document.blockCount();

@@ -7,12 +7,13 @@
 // Positions are document coordinates: the document margin is around the text, as with Qt's
 // layout. A block's estimate gives way to its true height once it is laid out; so that what a
 // user looks at does not move when blocks in view are laid out, asking for a block's rectangle
-// lays out the blocks within a band above it first, which covers any view the block may be
-// scrolled into. Plain text only: block formats, frames, tables and floating objects are not
-// laid out.
+// lays out the blocks within a band above it first, as high as the view the block may be
+// scrolled into (SetViewHeight). Plain text only: block formats, frames, tables and floating
+// objects are not laid out.
 #pragma once
 
 #include <QAbstractTextDocumentLayout>
+#include <QFont>
 
 #include <vector>
 
@@ -25,6 +26,9 @@ class TOnDemandLayout : public QAbstractTextDocumentLayout
 
 public:
     explicit TOnDemandLayout(QTextDocument *Document);
+
+    // The height of the view that shows the document.
+    void SetViewHeight(qreal Height) { FViewHeight = Height; }
 
     void draw(QPainter *Painter, const PaintContext &Context) override;
     int hitTest(const QPointF &Point, Qt::HitTestAccuracy Accuracy) const override;
@@ -56,6 +60,8 @@ private:
     mutable std::vector<qreal> FTops;
     mutable bool FTopsValid = false;
     mutable qreal FToldHeight = -1;
+    qreal FViewHeight = 0;
+    QFont FMeasuredFont; // the font that FLineHeight and FCharacterWidth were measured in
     qreal FLineHeight = 0;
     qreal FCharacterWidth = 0;
 };
