@@ -230,5 +230,7 @@ void TOnDemandLayout::documentChanged(int From, int, int CharsAdded)
     FLaidOut.insert(FLaidOut.begin() + First, std::size_t(Added), false);
     FTopsValid = false;
     TellSizeChanged(false);
-    emit update();
+    // Only what lies from the first changed block down is drawn anew: lines appended below the
+    // view leave it as it is.
+    emit update(QRectF(0, Margin() + Top(First), document()->pageSize().width(), 1e9));
 }
