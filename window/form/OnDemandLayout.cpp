@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QVariant>
 
 #include <algorithm>
 #include <cmath>
@@ -118,6 +119,13 @@ void TOnDemandLayout::TellSizeChanged(bool Later) const
         Qt::QueuedConnection);
 }
 
+int TOnDemandLayout::CursorWidth() const
+{
+    // The view sets the width only when told to; Qt's layout draws one pixel until then.
+    const QVariant Width = property("cursorWidth");
+    return Width.isValid() ? Width.toInt() : 1;
+}
+
 void TOnDemandLayout::draw(QPainter *Painter, const PaintContext &Context)
 {
     const qreal Margin = this->Margin();
@@ -132,7 +140,7 @@ void TOnDemandLayout::draw(QPainter *Painter, const PaintContext &Context)
         Layout->draw(Painter, {}, SelectionsIn(Block, Context), Clip);
         const int Cursor = Context.cursorPosition - Block.position();
         if (Cursor >= 0 && Cursor < Block.length())
-            Layout->drawCursor(Painter, {}, Cursor, property("cursorWidth").toInt());
+            Layout->drawCursor(Painter, {}, Cursor, CursorWidth());
         Top += FHeights[std::size_t(Block.blockNumber())];
     }
     TellSizeChanged(true);

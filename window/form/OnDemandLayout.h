@@ -8,8 +8,8 @@
 // layout. A block's estimate gives way to its true height once it is laid out; so that what a
 // user looks at does not move when blocks in view are laid out, asking for a block's rectangle
 // lays out the blocks within a band above it first, as high as the view the block may be
-// scrolled into (SetViewHeight). Plain text only: block formats, frames, tables and floating
-// objects are not laid out.
+// scrolled into (SetViewHeight). Plain text wrapped at the page's width only: block formats,
+// frames, tables and floating objects are not laid out.
 #pragma once
 
 #include <QAbstractTextDocumentLayout>
@@ -52,6 +52,7 @@ private:
     int BlockAt(qreal Y) const;
     // Tells the view the document's height when it changed; Later when found out in a paint.
     void TellSizeChanged(bool Later) const;
+    int CursorWidth() const;
 
     // A block's height, and whether it is the block's true height, by block number.
     mutable std::vector<qreal> FHeights;
