@@ -3,7 +3,8 @@
 //   - the click, from its start to "Idle....", and the fetch alone, as medians over the rounds,
 //     and the click's time beyond the fetch;
 //   - the first tag lines shown, beyond the fetch, and the listing, from then to the click's
-//     end;
+//     end, beside its yardstick: the same lines put into a document of their own by
+//     setPlainText, which neither colours nor lays them out;
 //   - the longest stretch in which the window processed no events (the largest gap between
 //     the ticks of a 10 ms timer), over all rounds, and the process's peak memory.
 // The fixture server runs in a process of its own, so that its copy of the page is not counted:
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -125,7 +127,7 @@ int main(int argc, char *argv[])
 
     for (const std::string &URL : URLs) {
         Row->setText(1, QString::fromStdString(URL));
-        std::vector<double> ClickMs, FetchMs, BeyondMs, ShownBeyondMs, ListingMs;
+        std::vector<double> ClickMs, FetchMs, BeyondMs, ShownBeyondMs, ListingMs, PlainMs;
         double LongestGapMs = 0;
         // The click and the fetch alone take turns, so that both meet the same load.
         for (int Round = 0; Round < Rounds; ++Round) {
@@ -138,15 +140,22 @@ int main(int argc, char *argv[])
             BeyondMs.push_back(Done.ClickMs - FetchMs.back());
             ShownBeyondMs.push_back(Done.ShownMs - FetchMs.back());
             ListingMs.push_back(Done.ListingMs);
+            const QString Lines = Form.RichEdit1->toPlainText();
+            QTextDocument Plain;
+            QElapsedTimer Filling;
+            Filling.start();
+            Plain.setPlainText(Lines);
+            PlainMs.push_back(Ms(Filling));
             LongestGapMs = std::max(LongestGapMs, Done.LongestGapMs);
         }
         std::printf("%s\n  medians of %d: click to \"%s\" %.0f ms, fetch alone %.0f ms, beyond "
                     "the fetch %.0f ms; first tag lines shown %.0f ms beyond the fetch, listing "
-                    "%.0f ms; longest gap between 10 ms ticks %.0f ms; peak memory %.0f MB; the "
-                    "view: %d lines\n",
+                    "%.0f ms, %.1f times setPlainText of its lines alone (%.0f ms); longest gap "
+                    "between 10 ms ticks %.0f ms; peak memory %.0f MB; the view: %d lines\n",
                     URL.c_str(), Rounds, qPrintable(Form.Label3->text()), Median(ClickMs),
                     Median(FetchMs), Median(BeyondMs), Median(ShownBeyondMs), Median(ListingMs),
-                    LongestGapMs, PeakMemoryMB(), Form.RichEdit1->document()->blockCount());
+                    Median(ListingMs) / Median(PlainMs), Median(PlainMs), LongestGapMs,
+                    PeakMemoryMB(), Form.RichEdit1->document()->blockCount());
         if (!Form.RichEdit1->toolTip().isEmpty())
             std::printf("  view's tooltip: %s\n", qPrintable(Form.RichEdit1->toolTip()));
     }

@@ -8,6 +8,7 @@
 
 #include <QClipboard>
 #include <QHelpEvent>
+#include <QScrollBar>
 #include <QTextDocumentFragment>
 #include <QtTest>
 
@@ -88,6 +89,7 @@ private slots:
     void ListsAtMostTheLimitAndSaysHowManyThePageHad();
     void FloodedPageIsListedWhileTheWindowAnswersEvents();
     void AnOverlongLineIsShownCutAndCopiedWhole();
+    void ALongListingIsDrawnAndHitWhereItsLinesStand();
     void StatusToolTipHoldsATextWiderThanTheLabel();
     void StatusTextWiderThanTheLabelIsDrawnElided();
 };
@@ -340,6 +342,72 @@ void MetaTagViewTest::AnOverlongLineIsShownCutAndCopiedWhole()
              QStringLiteral("name\tproperty\thttp-equiv\tcharset\titemprop\tcontent\n"
                             "description\t\t\t\t\t") +
                  QString(10000, u'x') + u'\n');
+}
+
+void MetaTagViewTest::ALongListingIsDrawnAndHitWhereItsLinesStand()
+{
+    // 400 tags of one to about eight lines of the view each, the keyword in tag 350 only: the
+    // view knows the height of most of them only once it lays them out.
+    std::string Page = "<html><head>\n";
+    int KeywordAt = -1;
+    int Length = 0;
+    for (int Tag = 1; Tag <= 400; ++Tag) {
+        const std::string Head = "<meta name=\"" + std::string(Tag == 350 ? "zz" : "n");
+        if (Tag == 350)
+            KeywordAt = Length + 12;
+        std::string Line = Head + "\" content=\"";
+        for (int Word = 0; Word < Tag * 7 % 120; ++Word)
+            Line += "word ";
+        Line += "\">";
+        Page += Line + "\n";
+        Length += int(Line.size()) + 1;
+    }
+    TViewWindow Window({"/wrapped"}, QStringLiteral("zz"));
+    Window.Server.SetRoute("/wrapped", FixtureAnswer(200, Page + "</head></html>\n"));
+    TForm1 &Form = Window.Form;
+    QTextEdit &View = *Form.RichEdit1;
+
+    Window.Click(0);
+
+    QCOMPARE(View.textCursor().selectionStart(), KeywordAt);
+    QCOMPARE(View.textCursor().selectionEnd(), KeywordAt + 2);
+    // The keyword, the only blue of the view, is drawn where the view says it stands, and
+    // drawing the lines around it does not move it.
+    const auto KeywordRect = [&View, KeywordAt] {
+        QTextCursor Start(View.document());
+        Start.setPosition(KeywordAt);
+        QTextCursor End(View.document());
+        End.setPosition(KeywordAt + 2);
+        return View.cursorRect(Start).united(View.cursorRect(End));
+    };
+    for (int Drawn = 0; Drawn < 2; ++Drawn) {
+        QVERIFY(View.viewport()->rect().contains(KeywordRect()));
+        const QImage Picture = Shown(View.viewport());
+        const int KeywordPixels = PixelsOf(Picture.copy(KeywordRect()));
+        QVERIFY(KeywordPixels > 0);
+        QCOMPARE(PixelsOf(Picture), KeywordPixels);
+        QCoreApplication::processEvents();
+    }
+
+    // A click lands on the character under the mouse.
+    const QRect Keyword = KeywordRect();
+    const std::pair<QPoint, int> Clicks[] = {
+        {QPoint(Keyword.center().x(), Keyword.bottom() - 1), KeywordAt + 1},
+        {Keyword.topLeft() + QPoint(1, 1), KeywordAt}};
+    for (const auto &[Point, Position] : Clicks) {
+        QTest::mouseClick(View.viewport(), Qt::LeftButton, {}, Point);
+        QCOMPARE(View.textCursor().position(), Position);
+    }
+
+    // The last line can be scrolled to, however far the estimate of the lines above was off.
+    for (int Drawn = 0; Drawn < 2; ++Drawn) {
+        View.verticalScrollBar()->setValue(View.verticalScrollBar()->maximum());
+        Shown(View.viewport());
+        QCoreApplication::processEvents();
+    }
+    QTextCursor Last(View.document());
+    Last.movePosition(QTextCursor::End);
+    QVERIFY(View.viewport()->rect().contains(View.cursorRect(Last)));
 }
 
 void MetaTagViewTest::StatusToolTipHoldsATextWiderThanTheLabel()

@@ -24,6 +24,7 @@ private slots:
     void JobsInARowShareOneThreadAndANestedJobGetsItsOwn();
     void GoneCancelsTheWorkAndWaitsForItsEnd();
     void PoolDestroyedByANestedHandlerEndsTheRun();
+    void BegunWorkRunsBesideTheThreadAndEndsBeforeItsPending();
 };
 
 void WaitingTest::DelayWaitsAndProcessesEvents()
@@ -149,6 +150,40 @@ void WaitingTest::PoolDestroyedByANestedHandlerEndsTheRun()
                              while (!Cancel)
                                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
                          }));
+}
+
+void WaitingTest::BegunWorkRunsBesideTheThreadAndEndsBeforeItsPending()
+{
+    TWorkerPool Pool;
+    const auto Never = [] { return false; };
+    // The work waits for this thread to go on past Begin, so it cannot run inside Begin.
+    std::atomic<bool> WentOn = false;
+    bool Worked = false;
+    TWorkerPool::TPending Begun = Pool.Begin([&](const std::atomic<bool> &) {
+        while (!WentOn)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Worked = true;
+    });
+    WentOn = true;
+    QVERIFY(Begun.Wait(Never));
+    QVERIFY(Worked);
+    // Nothing begun: nothing to wait for.
+    QVERIFY(TWorkerPool::TPending().Wait(Never));
+
+    Begun = Pool.Begin([](const std::atomic<bool> &) { throw std::runtime_error("failed"); });
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, Begun.Wait(Never));
+
+    // Work never waited for is cancelled, and has ended once its pending is gone.
+    bool Cancelled = false;
+    {
+        const TWorkerPool::TPending Left =
+            Pool.Begin([&Cancelled](const std::atomic<bool> &Cancel) {
+                while (!Cancel)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                Cancelled = true;
+            });
+    }
+    QVERIFY(Cancelled);
 }
 
 QTEST_GUILESS_MAIN(WaitingTest)

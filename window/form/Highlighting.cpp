@@ -3,13 +3,16 @@
 #include "MetaTagView.h"
 #include "MetaTags.h"
 #include "Waiting.h"
+#include "WorkerPool.h"
 
 #include <QColor>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -79,9 +82,9 @@ std::vector<TOccurrence> BlueRanges(std::vector<TOccurrence> Found)
 
 // The first edit holds the lines of the first screen, which are shown before the rest goes in.
 constexpr qsizetype FirstEditLines = 50;
-// The characters of one edit of the view: with the view's unshaped Latin text they take about
-// 0.8 us each on a busy machine, about 13 ms for the edit. Larger edits made the listing no
-// faster.
+// The characters of one edit of the view, about 4 ms of work on a busy machine: the view lays
+// out only what it shows, so an edit costs what the document takes to hold its text and
+// colours.
 constexpr qsizetype ViewEdit = 16 * 1024;
 // The characters of one edit of the scratch copy, which is never laid out: only copied.
 constexpr qsizetype ScratchEdit = 256 * 1024;
@@ -105,37 +108,47 @@ qsizetype EditEnd(const QString &Text, qsizetype From, qsizetype Characters)
     return To;
 }
 
-// Appends Text at the end of View, the ranges Blue (offsets in Text) in blue. When more is to
-// come, the events pending after the first edit are processed, so that its lines show at once.
+// Appends Text at the end of View, the ranges Blue (offsets in Text, in text order) in blue:
+// each edit inserts its text plain and then colours the ranges in it, which costs less than
+// inserting the text in runs of two formats. When more is to come, the events pending after
+// the first edit are processed, so that its lines show at once.
 bool AppendInEdits(QTextEdit &View, const QString &Text, const std::vector<TOccurrence> &Blue,
                    qsizetype EditCharacters, TSlices &Slices)
 {
-    const QTextCharFormat Plain;
     const QTextCharFormat BlueFormat = BlueText();
     QTextCursor End(View.document());
     End.movePosition(QTextCursor::End);
+    const int Base = End.position();
+    QTextCursor Colouring(View.document());
     auto Range = Blue.begin();
     for (qsizetype From = 0; From < Text.size();) {
         const bool First = From == 0;
         const qsizetype To = EditEnd(Text, From, EditCharacters);
         {
             const TEditBlock Block(End);
-            while (From < To) {
-                const bool InBlue = Range != Blue.end() && Range->Start <= From;
-                const qsizetype RunEnd =
-                    InBlue                ? std::min<qsizetype>(To, Range->Start + Range->Length)
-                    : Range != Blue.end() ? std::min<qsizetype>(To, Range->Start)
-                                          : To;
-                End.insertText(Text.sliced(From, RunEnd - From), InBlue ? BlueFormat : Plain);
-                From = RunEnd;
-                if (InBlue && From == Range->Start + Range->Length)
-                    ++Range;
+            End.insertText(Text.sliced(From, To - From), QTextCharFormat());
+            // A range that runs on past this edit is coloured up to its end, and the rest of it
+            // with the next edit.
+            for (; Range != Blue.end() && Range->Start < To; ++Range) {
+                const int Start = std::max<int>(Range->Start, int(From));
+                const int RangeEnd = Range->Start + Range->Length;
+                Select(Colouring, {Base + Start, std::min<int>(RangeEnd, int(To)) - Start});
+                Colouring.setCharFormat(BlueFormat);
+                if (RangeEnd > To)
+                    break;
             }
         }
+        From = To;
         if (((First && From < Text.size()) || Slices.Due()) && !Slices.Pause())
             return false;
     }
     return true;
+}
+
+// Whether Text's first line has at most Limit characters.
+bool FirstLineWithin(const QString &Text, qsizetype Limit)
+{
+    return Text.size() <= Limit || QStringView(Text).first(Limit + 1).contains(u'\n');
 }
 
 // The ranges of Whole, offsets in the listing, as they stand in the view's text: a range that
@@ -196,14 +209,30 @@ void HighlightKeywords(QTextEdit &View, QTextEdit &Scratch, const TStringList &K
 }
 
 bool AppendHighlighted(TMetaTagView &View, QTextEdit &Scratch, const QString &Lines,
-                       const TKeywordSearch &Search, TSlices &Slices)
+                       const TKeywordSearch &Search, TSlices &Slices, TWorkerPool &Workers)
 {
+    // The scratch copy's document is made on a worker while the view fills. A document given
+    // to a control has the line at its cursor, the first, laid out at once, which for a line
+    // of megabytes takes seconds on the window's thread: such a copy goes in in edits.
+    const bool CopyOnWorker = FirstLineWithin(Search.Scratch, TMetaTagView::ShownLineLimit);
+    std::unique_ptr<QTextDocument> Copy;
+    TWorkerPool::TPending Copying;
+    if (CopyOnWorker)
+        Copying = Workers.Begin([&Search, &Copy](const std::atomic<bool> &) {
+            Copy = ScratchDocument(Search.Scratch);
+        });
     const QString Shown = View.CutListing(Lines);
     if (!AppendInEdits(View, Shown, ShownRanges(View, BlueRanges(Search.Found)), ViewEdit, Slices))
         return false;
-    Scratch.clear();
-    if (!AppendInEdits(Scratch, Search.Scratch, {}, ScratchEdit, Slices))
-        return false;
+    if (CopyOnWorker) {
+        if (!Copying.Wait(Slices.GoneTest()))
+            return false;
+        SetScratchDocument(Scratch, std::move(Copy));
+    } else {
+        Scratch.clear();
+        if (!AppendInEdits(Scratch, Search.Scratch, {}, ScratchEdit, Slices))
+            return false;
+    }
     if (!Search.Found.empty()) {
         const auto [Start, Length] =
             View.ShownRange(Search.Found.back().Start, Search.Found.back().Length);

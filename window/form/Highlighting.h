@@ -16,6 +16,7 @@
 class QTextEdit;
 class TMetaTagView;
 class TSlices;
+class TWorkerPool;
 
 // For each keyword (UTF-8) in order: SetGauge(50), then for each occurrence SetGauge(75),
 // overwrite it in the scratch copy, SetGauge(70), colour it blue in View, SetGauge(65).
@@ -45,11 +46,11 @@ TKeywordSearch FindKeywords(QString Text, const TStringList &Keywords,
                             const std::function<void(int)> &SetGauge);
 
 // Appends Lines, the text that Search was made from, to the empty View with the found
-// occurrences already blue (each overlong line cut as TMetaTagView shows it), then replaces
-// Scratch's text with the search's scratch text and selects and shows the last occurrence
-// found, as HighlightKeywords leaves them. Each document is filled in one pass, in edits of
-// a bounded size that the view lays out as they go in: the first holds the first screen of
-// lines, which are shown at once; later ones pause when Slices says it is due. False when the
+// occurrences already blue (each overlong line cut as TMetaTagView shows it), makes Scratch
+// hold the search's scratch text, and selects and shows the last occurrence found, as
+// HighlightKeywords leaves them. The view is filled in one pass, in edits of a bounded size:
+// the first holds the first screen of lines, which are shown at once; later ones pause when
+// Slices says it is due. The scratch copy is made on one of Workers meanwhile. False when the
 // window went away in a pause.
 bool AppendHighlighted(TMetaTagView &View, QTextEdit &Scratch, const QString &Lines,
-                       const TKeywordSearch &Search, TSlices &Slices);
+                       const TKeywordSearch &Search, TSlices &Slices, TWorkerPool &Workers);

@@ -6,12 +6,14 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QFont>
 #include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -66,7 +68,17 @@ void ShowMenu(QTextEdit &View, const QPoint &At)
 
 } // namespace
 
-TMetaTagView::TMetaTagView(QWidget *Parent) : QTextEdit(Parent) {}
+TMetaTagView::TMetaTagView(QWidget *Parent)
+    : QTextEdit(Parent), FLayout(new TOnDemandLayout(document()))
+{
+    document()->setDocumentLayout(FLayout);
+}
+
+void TMetaTagView::resizeEvent(QResizeEvent *Event)
+{
+    QTextEdit::resizeEvent(Event);
+    FLayout->SetViewHeight(viewport()->height());
+}
 
 QString TMetaTagView::CutListing(const QString &Listing)
 {
@@ -168,6 +180,27 @@ void SetUpScratchCopy(QTextEdit &Scratch)
     // Refilled with every listing, never undone.
     Scratch.setUndoRedoEnabled(false);
     Scratch.document()->setDocumentLayout(new TUnlaidLayout(Scratch.document()));
+}
+
+std::unique_ptr<QTextDocument> ScratchDocument(const QString &Text)
+{
+    auto Document = std::make_unique<QTextDocument>();
+    Document->setUndoRedoEnabled(false);
+    Document->setDocumentLayout(new TUnlaidLayout(Document.get()));
+    Document->setPlainText(Text);
+    Document->moveToThread(QCoreApplication::instance()->thread());
+    return Document;
+}
+
+void SetScratchDocument(QTextEdit &Scratch, std::unique_ptr<QTextDocument> Document)
+{
+    QTextDocument *const Old = Scratch.document();
+    // The copy's first document belongs to the control inside the view, which deletes it.
+    const bool Ours = Old->parent() == &Scratch;
+    Document->setParent(&Scratch);
+    Scratch.setDocument(Document.release());
+    if (Ours)
+        delete Old;
 }
 
 void EmptyView(QTextEdit &View)

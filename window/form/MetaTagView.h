@@ -12,10 +12,13 @@
 // copied, the table of meta tags, the scratch copy of the keyword colouring.
 #pragma once
 
+#include "OnDemandLayout.h"
+
 #include <QString>
 #include <QTextEdit>
 
 #include <cstddef>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -42,6 +45,7 @@ public:
 
 protected:
     QMimeData *createMimeDataFromSelection() const override;
+    void resizeEvent(QResizeEvent *Event) override;
 
 private:
     struct TCut
@@ -57,12 +61,18 @@ private:
     int WholeOffset(int Offset, bool End) const;
 
     QString FListing;
-    std::vector<TCut> FCuts; // in the order of the text
+    std::vector<TCut> FCuts;  // in the order of the text
+    TOnDemandLayout *FLayout; // the document's
 };
 
 void SetUpMetaTagView(QTextEdit &View);
 // The hidden scratch copy of the view, which is never seen and so never laid out.
 void SetUpScratchCopy(QTextEdit &Scratch);
+// A document for the scratch copy that holds Text, made on any thread for the window's thread:
+// a long listing's copy is made beside the view's filling.
+std::unique_ptr<QTextDocument> ScratchDocument(const QString &Text);
+// Gives Scratch Document in place of the document it holds.
+void SetScratchDocument(QTextEdit &Scratch, std::unique_ptr<QTextDocument> Document);
 
 // Empties the view, its colours and its notices.
 void EmptyView(QTextEdit &View);

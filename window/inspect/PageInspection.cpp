@@ -42,8 +42,8 @@ std::string_view FactsPart(std::string_view Body)
     }
 }
 
-// Records the arrival of Body in Into with the facts of its first PageFactsLimit bytes and
-// PageFactsTagLimit tags, or why they could not be read.
+} // namespace
+
 void ReadFacts(const std::string &Body, TInspection &Into)
 {
     const std::string_view Part = FactsPart(Body);
@@ -57,15 +57,18 @@ void ReadFacts(const std::string &Body, TInspection &Into)
     }
 }
 
-} // namespace
-
-void RecordPage(TFetchedPage &Page, TInspection &Into)
+void RecordAnswer(TFetchedPage &Page, TInspection &Into)
 {
     Into.Hops = std::move(Page.Hops);
     Into.FinalURL = std::move(Page.FinalURL);
     Into.Headers = std::move(Page.Headers);
     Into.HeaderFields = std::move(Page.HeaderFields);
     Into.Milliseconds = Page.Milliseconds;
+}
+
+void RecordPage(TFetchedPage &Page, TInspection &Into)
+{
+    RecordAnswer(Page, Into);
     ReadFacts(Page.Body, Into);
 }
 
@@ -105,9 +108,7 @@ TPageFetch PlainFetch(THTTPClient &Client)
             Into.Hops = {{URL, Header.Status, Location}};
             Into.FinalURL = URL;
         });
-        std::string Body = Client.Get(URL, &Cancel, &Header);
-        ReadFacts(Body, Into);
-        return Body;
+        return Client.Get(URL, &Cancel, &Header);
     };
 }
 
@@ -116,7 +117,7 @@ TPageFetch FollowingFetch(std::string CAFile)
     return [CAFile = std::move(CAFile)](const std::string &URL, const std::atomic<bool> &Cancel,
                                         TInspection &Into) {
         TFetchedPage Page = FetchPage(URL, {CAFile, &Cancel});
-        RecordPage(Page, Into);
+        RecordAnswer(Page, Into);
         return std::move(Page.Body);
     };
 }

@@ -75,7 +75,8 @@ struct TInspection
 };
 
 // The worker's part of a command: fetches URL, fills Into with what the answer says, and
-// gives the body; throws what the fetch throws. It ends soon once Cancel turns true.
+// gives the body; throws what the fetch throws. It ends soon once Cancel turns true. The
+// page's facts are read apart (ReadFacts), beside the scan of its tags.
 using TPageFetch = std::function<std::string(const std::string &URL,
                                              const std::atomic<bool> &Cancel, TInspection &Into)>;
 
@@ -84,7 +85,12 @@ TPageFetch PlainFetch(THTTPClient &Client);
 // The fetch of the command that follows redirects. CAFile: see TFetchOptions.
 TPageFetch FollowingFetch(std::string CAFile);
 
-// Records what FetchPage gave in Into, and the facts of its body; Page keeps only its body.
+// Records the arrival of Body in Into with the facts of its first PageFactsLimit bytes and
+// PageFactsTagLimit tags, or why they could not be read.
+void ReadFacts(const std::string &Body, TInspection &Into);
+// Records what FetchPage gave in Into but the facts of its body; Page keeps only its body.
+void RecordAnswer(TFetchedPage &Page, TInspection &Into);
+// RecordAnswer, and the facts of the body.
 void RecordPage(TFetchedPage &Page, TInspection &Into);
 
 // Records a fetch that threw Error in Into: ExplainFailure's sentence for a THTTPError (with

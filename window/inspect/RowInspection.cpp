@@ -8,9 +8,11 @@
 
 #include <QScopeGuard>
 #include <QStringDecoder>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -68,11 +70,12 @@ std::optional<std::string> TRowInspection::Fetch(const QPointer<TForm1> &Self,
 // that a page of many megabytes does not hold the window; nothing when the window went away or
 // is closing meanwhile.
 std::optional<TRowInspection::TListing> TRowInspection::ScanMetaTags(const QPointer<TForm1> &Self,
-                                                                     std::string Page)
+                                                                     const std::string &Body)
 {
     TListing Listing;
-    if (!FWorkers.Run(GoneTest(Self), [&Page, &Listing](const std::atomic<bool> &) {
-            std::transform(Page.begin(), Page.end(), Page.begin(), LowerChar);
+    if (!FWorkers.Run(GoneTest(Self), [&Body, &Listing](const std::atomic<bool> &) {
+            std::string Page(Body.size(), '\0');
+            std::transform(Body.begin(), Body.end(), Page.begin(), LowerChar);
             const TMetaTagScan Scan = ExtractMetaTags(Page, MetaTagListLimit);
             Listing.Count = Scan.Count;
             Listing.Listed = std::size_t(Scan.Tags.Count());
@@ -131,7 +134,7 @@ bool TRowInspection::ColourKeywords(const QPointer<TForm1> &Self, const QString 
     for (const int Value : GaugeValues)
         SetGauge(Value);
     TSlices Slices(GoneTest(Self));
-    if (!AppendHighlighted(*FForm.RichEdit1, *FForm.RichEdit2, Listing, Search, Slices))
+    if (!AppendHighlighted(*FForm.RichEdit1, *FForm.RichEdit2, Listing, Search, Slices, FWorkers))
         return false;
     for (std::size_t I = 0; I < Search.PerKeyword.size(); ++I)
         if (Search.PerKeyword[I] == 0 && LowerCase(Keywords[I]) != Keywords[I]) {
@@ -179,6 +182,9 @@ void TRowInspection::Inspect(TFetchCommand Command, const TPageFetch &PageFetch,
         FPageMetaTagCount = 0;
         TInspection Inspection;
         Inspection.Command = Command;
+        // The page's facts are read beside the scan and the listing, and wait for nothing of
+        // them; they go out of this scope before the inspection they fill.
+        TWorkerPool::TPending Facts;
         QPersistentModelIndex Row;
         // 4. Fetch the selected row's page and list its tags that hold "meta".
         QString Listing;
@@ -189,10 +195,13 @@ void TRowInspection::Inspect(TFetchCommand Command, const TPageFetch &PageFetch,
             if (Target.isEmpty())
                 Row = FInspections.RowOf(SelectedRow());
             Inspection.URL = (Target.isEmpty() ? SelectedURL() : Target).toStdString();
-            std::optional<std::string> Page = Fetch(Self, PageFetch, Inspection);
-            if (!Page)
+            std::optional<std::string> Fetched = Fetch(Self, PageFetch, Inspection);
+            if (!Fetched)
                 return;
-            const std::optional<TListing> Scan = ScanMetaTags(Self, std::move(*Page));
+            auto Page = std::make_shared<const std::string>(std::move(*Fetched));
+            Facts = FWorkers.Begin(
+                [Page, &Inspection](const std::atomic<bool> &) { ReadFacts(*Page, Inspection); });
+            const std::optional<TListing> Scan = ScanMetaTags(Self, *Page);
             if (!Scan)
                 return;
             EmptyView(*FForm.RichEdit1);
@@ -211,16 +220,17 @@ void TRowInspection::Inspect(TFetchCommand Command, const TPageFetch &PageFetch,
             Inspection.Failure = NoMetaTagSentence();
             ShowFetchFailure(Inspection.Failure);
         }
-        FInspections.Record(Row, std::move(Inspection));
         if (!NoTags && !ColourKeywords(Self, Listing))
             return;
+        if (!Facts.Wait(GoneTest(Self)))
+            return;
+        FInspections.Record(Row, std::move(Inspection));
     }
     // 8. Idle again.
     FForm.Label3->setText(IdleText);
     FForm.ShowIdle();
     FForm.vxCoolGauge1->SetProgress(0);
-    if (const std::optional<TWaitingCommand> Waiting =
-            std::exchange(FWaitingCommand, std::nullopt))
+    if (const std::optional<TWaitingCommand> Waiting = std::exchange(FWaitingCommand, std::nullopt))
         QMetaObject::invokeMethod(
             &FForm,
             [Form = &FForm, Waiting = *Waiting] {

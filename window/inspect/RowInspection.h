@@ -41,7 +41,7 @@ private:
 
     std::optional<std::string> Fetch(const QPointer<TForm1> &Self, const TPageFetch &PageFetch,
                                      TInspection &Into);
-    std::optional<TListing> ScanMetaTags(const QPointer<TForm1> &Self, std::string Page);
+    std::optional<TListing> ScanMetaTags(const QPointer<TForm1> &Self, const std::string &Body);
     void NoteTagCount(const TListing &Listing);
     bool ColourKeywords(const QPointer<TForm1> &Self, const QString &Listing);
     void ShowFetchFailure(const std::string &Why);

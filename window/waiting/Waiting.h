@@ -38,6 +38,8 @@ public:
     explicit TSlices(std::function<bool()> Gone);
     bool Due() const;
     bool Pause();
+    // What tells that the window went away.
+    const std::function<bool()> &GoneTest() const { return FGone; }
 
 private:
     std::function<bool()> FGone;

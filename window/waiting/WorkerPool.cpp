@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include <exception>
+#include <utility>
 
 struct TWorkerPool::TJob
 {
@@ -100,9 +101,8 @@ void TWorkerPool::Serve()
     }
 }
 
-bool TWorkerPool::Run(const std::function<bool()> &Gone, TWork Work)
+bool TWorkerPool::Wait(const std::function<bool()> &Gone, const std::shared_ptr<TJob> &Job)
 {
-    const std::shared_ptr<TJob> Job = Start(std::move(Work));
     // A nested handler may have destroyed the pool by the time this wait ends: only Job is
     // looked at from here on.
     const TWaitEnd End = WaitFor(
@@ -115,4 +115,35 @@ bool TWorkerPool::Run(const std::function<bool()> &Gone, TWork Work)
     if (Job->Error)
         std::rethrow_exception(Job->Error);
     return true;
+}
+
+bool TWorkerPool::Run(const std::function<bool()> &Gone, TWork Work)
+{
+    return Wait(Gone, Start(std::move(Work)));
+}
+
+TWorkerPool::TPending TWorkerPool::Begin(TWork Work)
+{
+    return TPending(Start(std::move(Work)));
+}
+
+TWorkerPool::TPending::~TPending()
+{
+    if (FJob) {
+        FJob->Cancel = true;
+        FJob->WaitUntilFinished();
+    }
+}
+
+TWorkerPool::TPending &TWorkerPool::TPending::operator=(TPending &&Other) noexcept
+{
+    TPending Ended(std::move(*this));
+    FJob = std::move(Other.FJob);
+    return *this;
+}
+
+bool TWorkerPool::TPending::Wait(const std::function<bool()> &Gone)
+{
+    const std::shared_ptr<TJob> Job = std::exchange(FJob, nullptr);
+    return !Job || TWorkerPool::Wait(Gone, Job);
 }

@@ -18,6 +18,8 @@
 // nested inside another one must not wait for it).
 class TWorkerPool
 {
+    struct TJob;
+
 public:
     using TWork = std::function<void(const std::atomic<bool> &Cancel)>;
 
@@ -33,11 +35,34 @@ public:
     // this wait: Run then returns false.
     bool Run(const std::function<bool()> &Gone, TWork Work);
 
+    // Work started on a worker while this thread goes on with its own, and waited for later.
+    // A job not waited for is cancelled and waited for when its TPending goes, so that it never
+    // outlives what it works on.
+    class TPending
+    {
+    public:
+        TPending() = default;
+        ~TPending();
+        TPending(TPending &&) noexcept = default;
+        TPending &operator=(TPending &&) noexcept;
+
+        // Waits for the work as Run does, and rethrows what it threw; true when no work was
+        // begun.
+        bool Wait(const std::function<bool()> &Gone);
+
+    private:
+        friend class TWorkerPool;
+        explicit TPending(std::shared_ptr<TJob> Job) : FJob(std::move(Job)) {}
+        std::shared_ptr<TJob> FJob;
+    };
+    TPending Begin(TWork Work);
+
     // How many threads the pool has started so far.
     std::size_t Threads() const;
 
 private:
-    struct TJob;
+    // Waits for Job as Run does.
+    static bool Wait(const std::function<bool()> &Gone, const std::shared_ptr<TJob> &Job);
 
     std::shared_ptr<TJob> Start(TWork Work);
     void Serve();
