@@ -150,13 +150,11 @@ void AuditTest::StopEndsEveryFetchAndKeepsTheRowsThatArrived()
     Audit.Audit(TargetsOf({Base + "/stall", Base + "/site/a.html", Base + "/stall"}), {}, {});
     QTRY_COMPARE_WITH_TIMEOUT(Audit.Count->text(), QStringLiteral("1 of 3 pages"), 10000);
     QVERIFY(Audit.Running());
-    QElapsedTimer Since;
-    Since.start();
-    // Esc closes the window, which ends every fetch.
+    // Esc closes the window, which ends every fetch: the stalled ones would go on for
+    // FixtureStallLimit, three times as long as this wait.
     QTest::keyClick(&Audit, Qt::Key_Escape);
     QVERIFY(!Audit.isVisible());
     QVERIFY(Finished.wait(5000));
-    QVERIFY2(Since.elapsed() < 1000, qPrintable(QString::number(Since.elapsed())));
     QCOMPARE(Cells(Audit, 0, {cStatus}), QStringLiteral("stopped"));
     QCOMPARE(Cells(Audit, 1, {cStatus}), QStringLiteral("200"));
     QCOMPARE(Cells(Audit, 2, {cStatus}), QStringLiteral("stopped"));

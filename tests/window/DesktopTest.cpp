@@ -5,6 +5,7 @@
 #include "StartUp.h"
 #include "Unit1.h"
 
+#include <QImageReader>
 #include <QMovie>
 #include <QtTest>
 
@@ -82,12 +83,16 @@ void DesktopTest::DenseScreenShowsThePicturesDrawnAtTwiceTheSize()
     QMovie *Busy = Form.Image1->movie();
     QCOMPARE(Busy->frameCount(), 18);
     QCOMPARE(Busy->loopCount(), -1);
+    // The movie shortens a frame's delay by the time it took to read the frame, so the delay is
+    // read from the file that the movie plays.
+    QImageReader Frames(Busy->fileName());
     for (int Frame = 0; Frame < Busy->frameCount(); ++Frame) {
         QVERIFY(Busy->jumpToFrame(Frame));
         const QPixmap Shown = Busy->currentPixmap();
         QVERIFY2(Shown.size() == QSize(36, 36) && Shown.devicePixelRatio() == 2.0,
                  qPrintable(QStringLiteral("frame %1").arg(Frame)));
-        QCOMPARE(Busy->nextFrameDelay(), 60);
+        QVERIFY(!Frames.read().isNull());
+        QCOMPARE(Frames.nextImageDelay(), 60);
     }
 
     const QPixmap Idle = Form.Image2->pixmap();

@@ -191,11 +191,15 @@ void Form1LayoutTest::BusyPictureIsAnEndlessEighteenFrameMovie()
     QVERIFY(Movie.isValid());
     QCOMPARE(Movie.frameCount(), 18);
     QCOMPARE(Movie.loopCount(), -1);
+    // The movie shortens a frame's delay by the time it took to read the frame, so the delay is
+    // read from the file.
+    QImageReader Frames(":/pictures/busy.gif");
     for (int Frame = 0; Frame < 18; ++Frame) {
         QVERIFY(Movie.jumpToFrame(Frame));
         const QImage Image = Movie.currentImage();
         QCOMPARE(Image.size(), QSize(18, 18));
-        QCOMPARE(Movie.nextFrameDelay(), 60);
+        QVERIFY(!Frames.read().isNull());
+        QCOMPARE(Frames.nextImageDelay(), 60);
         QVERIFY2(Image.hasAlphaChannel() && qAlpha(Image.pixel(0, 0)) == 0,
                  qPrintable(QString("frame %1 has no transparent corner").arg(Frame)));
     }
