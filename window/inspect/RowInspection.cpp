@@ -8,7 +8,6 @@
 
 #include <QScopeGuard>
 #include <QStringDecoder>
-#include <QTextDocument>
 
 #include <algorithm>
 #include <atomic>
