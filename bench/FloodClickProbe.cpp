@@ -3,8 +3,9 @@
 //   - the click, from its start to "Idle....", and the fetch alone, as medians over the rounds,
 //     and the click's time beyond the fetch;
 //   - the first tag lines shown, beyond the fetch, and the listing, from then to the click's
-//     end, beside its yardstick: the same lines put into a document of their own by
-//     setPlainText, which neither colours nor lays them out;
+//     end, beside two yardsticks in documents of their own, which nothing lays out or shows:
+//     the same lines put in by setPlainText, and the same lines inserted with the view's blue
+//     ranges coloured over them, the least that a listing of those character formats costs;
 //   - the longest stretch in which the window processed no events (the largest gap between
 //     the ticks of a 10 ms timer), over all rounds, and the process's peak memory.
 // The fixture server runs in a process of its own, so that its copy of the page is not counted:
@@ -20,6 +21,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QColor>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -97,6 +101,55 @@ TClick Click(TForm1 &Form)
     return Result;
 }
 
+struct TRange
+{
+    int Start;
+    int Length;
+};
+
+// The view's runs of coloured text.
+std::vector<TRange> ColouredRanges(const QTextDocument &View)
+{
+    std::vector<TRange> Ranges;
+    for (QTextBlock Block = View.begin(); Block.isValid(); Block = Block.next())
+        for (auto Run = Block.begin(); !Run.atEnd(); ++Run)
+            if (Run.fragment().charFormat().hasProperty(QTextFormat::ForegroundBrush))
+                Ranges.push_back({Run.fragment().position(), Run.fragment().length()});
+    return Ranges;
+}
+
+// Lines put in by setPlainText: the document's own cost of holding them.
+double PlainFillMs(const QString &Lines)
+{
+    QTextDocument Plain;
+    QElapsedTimer Filling;
+    Filling.start();
+    Plain.setPlainText(Lines);
+    return Ms(Filling);
+}
+
+// Lines inserted in one edit and Ranges coloured blue over them: the document's own cost of
+// holding them with their colours.
+double ColouredFillMs(const QString &Lines, const std::vector<TRange> &Ranges)
+{
+    QTextDocument Coloured;
+    Coloured.setUndoRedoEnabled(false);
+    QTextCharFormat Blue;
+    Blue.setForeground(QColor(0, 0, 255));
+    QElapsedTimer Filling;
+    Filling.start();
+    QTextCursor Cursor(&Coloured);
+    Cursor.beginEditBlock();
+    Cursor.insertText(Lines);
+    for (const TRange &Range : Ranges) {
+        Cursor.setPosition(Range.Start);
+        Cursor.setPosition(Range.Start + Range.Length, QTextCursor::KeepAnchor);
+        Cursor.setCharFormat(Blue);
+    }
+    Cursor.endEditBlock();
+    return Ms(Filling);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -127,7 +180,9 @@ int main(int argc, char *argv[])
 
     for (const std::string &URL : URLs) {
         Row->setText(1, QString::fromStdString(URL));
-        std::vector<double> ClickMs, FetchMs, BeyondMs, ShownBeyondMs, ListingMs, PlainMs;
+        std::vector<double> ClickMs, FetchMs, BeyondMs, ShownBeyondMs, ListingMs, PlainMs,
+            ColouredMs;
+        std::size_t RangeCount = 0;
         double LongestGapMs = 0;
         // The click and the fetch alone take turns, so that both meet the same load.
         for (int Round = 0; Round < Rounds; ++Round) {
@@ -141,21 +196,22 @@ int main(int argc, char *argv[])
             ShownBeyondMs.push_back(Done.ShownMs - FetchMs.back());
             ListingMs.push_back(Done.ListingMs);
             const QString Lines = Form.RichEdit1->toPlainText();
-            QTextDocument Plain;
-            QElapsedTimer Filling;
-            Filling.start();
-            Plain.setPlainText(Lines);
-            PlainMs.push_back(Ms(Filling));
+            const std::vector<TRange> Ranges = ColouredRanges(*Form.RichEdit1->document());
+            RangeCount = Ranges.size();
+            PlainMs.push_back(PlainFillMs(Lines));
+            ColouredMs.push_back(ColouredFillMs(Lines, Ranges));
             LongestGapMs = std::max(LongestGapMs, Done.LongestGapMs);
         }
         std::printf("%s\n  medians of %d: click to \"%s\" %.0f ms, fetch alone %.0f ms, beyond "
                     "the fetch %.0f ms; first tag lines shown %.0f ms beyond the fetch, listing "
-                    "%.0f ms, %.1f times setPlainText of its lines alone (%.0f ms); longest gap "
-                    "between 10 ms ticks %.0f ms; peak memory %.0f MB; the view: %d lines\n",
+                    "%.0f ms, %.1f times setPlainText of its lines alone (%.0f ms) and %.1f times "
+                    "its lines with their %zu blue ranges in a document alone (%.0f ms); longest "
+                    "gap between 10 ms ticks %.0f ms; peak memory %.0f MB; the view: %d lines\n",
                     URL.c_str(), Rounds, qPrintable(Form.Label3->text()), Median(ClickMs),
                     Median(FetchMs), Median(BeyondMs), Median(ShownBeyondMs), Median(ListingMs),
-                    Median(ListingMs) / Median(PlainMs), Median(PlainMs), LongestGapMs,
-                    PeakMemoryMB(), Form.RichEdit1->document()->blockCount());
+                    Median(ListingMs) / Median(PlainMs), Median(PlainMs),
+                    Median(ListingMs) / Median(ColouredMs), RangeCount, Median(ColouredMs),
+                    LongestGapMs, PeakMemoryMB(), Form.RichEdit1->document()->blockCount());
         if (!Form.RichEdit1->toolTip().isEmpty())
             std::printf("  view's tooltip: %s\n", qPrintable(Form.RichEdit1->toolTip()));
     }
