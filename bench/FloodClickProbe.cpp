@@ -20,8 +20,8 @@
 #include "Unit1.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>

@@ -74,15 +74,6 @@ public:
     }
 };
 
-QString Text(std::string_view Value)
-{
-    QString Text = QString::fromUtf8(Value.data(), qsizetype(Value.size()));
-    for (QChar &Character : Text)
-        if (Character.category() == QChar::Other_Control)
-            Character = u' ';
-    return Text;
-}
-
 // The cell of a title's or a description's width, marked past Limit or when it is empty.
 TAuditCell *WidthCell(const QString &Value, int Pixels, int Limit, const QString &What)
 {
@@ -100,7 +91,7 @@ TAuditCell *Verdict(const std::string &Reasons)
 {
     if (Reasons.empty())
         return new TAuditCell(QStringLiteral("yes"));
-    return (new TAuditCell(QStringLiteral("no: ") + Text(Reasons)))->Marked(Text(Reasons));
+    return (new TAuditCell(QStringLiteral("no: ") + OneLine(Reasons)))->Marked(OneLine(Reasons));
 }
 
 // The cells of a row whose page arrived or failed, by column; a column left out is empty.
@@ -113,14 +104,14 @@ std::vector<std::pair<int, TAuditCell *>> Cells(const TInspection &Page,
     std::vector<std::pair<int, TAuditCell *>> Row;
     // An answer of an error status is the page's status, not a failure of the fetch.
     const bool ErrorStatus = Status >= 300;
-    const QString Hops = Text(HopsText(Page.Hops));
+    const QString Hops = OneLine(HopsText(Page.Hops));
     auto *StatusCell =
         new TAuditCell(Page.Failure.empty() || ErrorStatus ? Hops
                        : Hops.isEmpty()                    ? QStringLiteral("failed")
                                                            : Hops + QStringLiteral(", failed"),
                        Page.Hops.empty() ? std::nullopt : std::optional<double>(Status));
     if (!Page.Failure.empty())
-        StatusCell->Marked(Text(Page.Failure));
+        StatusCell->Marked(OneLine(Page.Failure));
     Row.emplace_back(cStatus, StatusCell);
     if (Page.Milliseconds >= 0)
         Row.emplace_back(
@@ -136,10 +127,11 @@ std::vector<std::pair<int, TAuditCell *>> Cells(const TInspection &Page,
     Row.emplace_back(cIndexable, Verdict(NotIndexableReasons(Status, Page.Headers, Facts, URL)));
     if (!Page.FactsFailure.empty()) {
         Row.emplace_back(
-            cTitle, (new TAuditCell(Text(Page.FactsFailure)))->Marked(Text(Page.FactsFailure)));
+            cTitle,
+            (new TAuditCell(OneLine(Page.FactsFailure)))->Marked(OneLine(Page.FactsFailure)));
         return Row;
     }
-    const QString Title = Text(Facts.Title), Description = Text(Facts.Description);
+    const QString Title = OneLine(Facts.Title), Description = OneLine(Facts.Description);
     Row.emplace_back(cTitle, new TAuditCell(Title));
     Row.emplace_back(cTitleWidth, WidthCell(Title, TitlePixels(Title), TitlePixelLimit,
                                             QStringLiteral("title")));
@@ -148,16 +140,17 @@ std::vector<std::pair<int, TAuditCell *>> Cells(const TInspection &Page,
                      WidthCell(Description, DescriptionPixels(Description), DescriptionPixelLimit,
                                QStringLiteral("description")));
     auto *H1 = new TAuditCell(
-        Facts.H1Count == 0 ? QStringLiteral("0")
-                           : QStringLiteral("%1: %2").arg(Facts.H1Count).arg(Text(Facts.FirstH1)),
+        Facts.H1Count == 0
+            ? QStringLiteral("0")
+            : QStringLiteral("%1: %2").arg(Facts.H1Count).arg(OneLine(Facts.FirstH1)),
         double(Facts.H1Count));
     Row.emplace_back(cH1, Facts.H1Count > 1 ? H1->Marked(QStringLiteral("More than one H1.")) : H1);
-    Row.emplace_back(cCanonical, new TAuditCell(Text(CanonicalText(Facts.Canonical, URL))));
+    Row.emplace_back(cCanonical, new TAuditCell(OneLine(CanonicalText(Facts.Canonical, URL))));
     Row.emplace_back(cHrefLang, new TAuditCell(QString::number(Facts.HrefLang.size()),
                                                double(Facts.HrefLang.size())));
-    Row.emplace_back(cOpenGraph, new TAuditCell(Text(OpenGraphText(Facts))));
-    Row.emplace_back(cStructuredData, new TAuditCell(Text(StructuredDataText(Facts))));
-    Row.emplace_back(cKeywordsIn, new TAuditCell(Text(KeywordsInText(Keywords, Facts, URL))));
+    Row.emplace_back(cOpenGraph, new TAuditCell(OneLine(OpenGraphText(Facts))));
+    Row.emplace_back(cStructuredData, new TAuditCell(OneLine(StructuredDataText(Facts))));
+    Row.emplace_back(cKeywordsIn, new TAuditCell(OneLine(KeywordsInText(Keywords, Facts, URL))));
     return Row;
 }
 
@@ -248,7 +241,7 @@ void TAuditWindow::Audit(std::vector<TAuditTarget> Targets, std::vector<std::str
             new TAuditCell(QString::number(FTargets[I].Position), FTargets[I].Position);
         Position->setData(TargetRole, qulonglong(I));
         Table->setItem(Row, cPosition, Position);
-        Table->setItem(Row, cURL, new TAuditCell(Text(FTargets[I].URL)));
+        Table->setItem(Row, cURL, new TAuditCell(OneLine(FTargets[I].URL)));
         Table->setItem(Row, cStatus, new TAuditCell(QStringLiteral("fetching")));
         URLs.push_back(FTargets[I].URL);
     }
